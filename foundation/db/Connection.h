@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace orvane {
+
+struct DbError {
+    int number = 0;
+    QString description;
+};
+
+// Forward-only, read-only result of a statement. Copies share the same cursor.
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset &);
+    Recordset &operator=(const Recordset &);
+
+    bool eof() const;
+    void moveNext();
+    // Case-insensitive look-up; null variant for a null value. Throws 3265 for an unknown name.
+    QVariant field(const QString &name) const;
+    bool hasField(const QString &name) const;
+    QVariant value(int column) const;
+    // The column names exactly as the statement produced them.
+    QStringList columns() const;
+    void close();
+    bool isOpen() const;
+
+    struct Impl;
+    explicit Recordset(std::shared_ptr<Impl> impl);
+
+private:
+    std::shared_ptr<Impl> d;
+};
+
+// ADO-like connection over QtSql. "Provider=SQLOLEDB.1;..." reaches SQL Server through
+// ODBC + FreeTDS; "Provider=SQLite;Data Source=<file>" the embedded database, whose
+// statements are translated from T-SQL before they run.
+class Connection {
+public:
+    enum State { Closed = 0, Open = 1 };
+
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QString connectionString() const;
+    void setConnectionString(const QString &cs);
+
+    // Throws OrvaneError on failure (and records it in errors()).
+    void open();
+    void open(const QString &connectionString);
+    State state() const;
+    bool isOpen() const { return state() == Open; }
+    void close();
+
+    // Runs one T-SQL statement. Throws OrvaneError (3709 when closed or broken).
+    Recordset execute(const QString &sql);
+
+    QList<DbError> errors() const;
+    void clearErrors();
+
+    bool isSqlite() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace orvane

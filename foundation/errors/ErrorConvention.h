@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace orvane {
+
+// Which failures a procedure hands to the reporter.
+enum class ReportRule {
+    Filtered,       // not 0, not 3709, description not blank
+    Plain,          // not 0
+    PlainIgnore364, // not 0 and not 364 (object already unloaded)
+    NotClosed,      // not 0 and not 3709
+};
+
+// What the fifth report argument holds.
+enum class ReportText {
+    Description,          // the description alone (window procedures)
+    NumberAndDescription, // "Error Number = N | Description = D" (shared modules)
+};
+
+inline constexpr const char *kAppLabel = "OrvaneManager";
+
+// Identifies a procedure for its error handler.
+struct Procedure {
+    QString object;    // "frmMain", or a module name such as "modRegistry"
+    QString procedure; // "Fill_Assist"
+    ReportRule rule = ReportRule::Plain;
+    ReportText text = ReportText::Description;
+    QString component = QStringLiteral("OrvaneManager");
+    QString application = QString::fromLatin1(kAppLabel);
+    bool busy = false; // hourglass for the whole body
+};
+
+bool shouldReport(ReportRule rule, int number, const QString &description);
+QString reportText(ReportText form, int number, const QString &description);
+
+// Applies the rule to a failure and reports it at most once.
+void handleFailure(const Procedure &p, int number, const QString &description);
+
+// Runs a procedure body under the convention: the hourglass (when asked) is restored,
+// a failure ends the body quietly and is reported by the rule. Returns true when the
+// body ran to its end. Nothing escapes to the event loop.
+bool guarded(const Procedure &p, const std::function<void()> &body);
+
+} // namespace orvane
