@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QIcon>
+#include <QStringList>
+#include <QTreeView>
+#include <memory>
+
+namespace orvane {
+
+class ReportListModel;
+
+// The report-style list of the windows: rows with a string key (O(1) look-up), one
+// small icon in the first cell chosen by name from an icon set, per-row colour and
+// bold, optional check boxes, hidden cells (columns of width 0 or hidden), tooltips,
+// sort by a column's text, and the selection kept by key across refills.
+// Rows are addressed by their current visual position (0-based).
+class ReportList : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit ReportList(QWidget *parent = nullptr);
+    ~ReportList() override;
+
+    void setColumns(const QStringList &headers);
+    int columnCount() const;
+    QString headerText(int column) const;
+
+    // Icons selected by name with setIcon / addRow.
+    void setIconSet(const QHash<QString, QIcon> &icons);
+    void setCheckable(bool on);
+    bool isCheckable() const;
+
+    // Bulk changes: the view is told once at the end (for lists of 100 000 rows).
+    void beginBatch();
+    void endBatch();
+
+    // Appends a row; returns its position. Keys are unique: an existing key is replaced in place.
+    int addRow(const QString &key, const QStringList &texts, const QString &iconName = QString());
+    void removeRow(int row);
+    void clear();
+    int rowCount() const;
+
+    int indexOfKey(const QString &key) const; // -1 when absent
+    QString keyAt(int row) const;
+
+    QString text(int row, int column) const;
+    void setText(int row, int column, const QString &text);
+    QString iconName(int row) const;
+    void setIcon(int row, const QString &iconName);
+    void setRowColor(int row, const QColor &color); // invalid colour = default
+    QColor rowColor(int row) const;
+    void setRowBold(int row, bool bold);
+    bool rowBold(int row) const;
+    void setChecked(int row, bool checked); // does not emit rowCheckToggled
+    bool isChecked(int row) const;
+    void setToolTip(int row, int column, const QString &tip);
+    void setRowData(int row, const QVariant &data); // hidden value kept with the row
+    QVariant rowData(int row) const;
+
+    // Selection (single row).
+    int currentRow() const; // -1 when none
+    void setCurrentRow(int row);
+    QString selectedKey() const;
+    bool selectKey(const QString &key); // false when the key is absent (selection unchanged)
+    void clearSelectionRow();
+
+    // Sorts rows by the text of a column (case-insensitive, as text).
+    void sortByText(int column, Qt::SortOrder order);
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
+    // When on, a header click sorts by that column (toggling the order on a second click).
+    void setSortOnHeaderClick(bool on);
+
+Q_SIGNALS:
+    void rowActivated(int row);                    // double-click or Enter
+    void rowClicked(int row);                      // mouse press on a row (item-click flag)
+    void mouseReleased(Qt::MouseButton button);    // every mouse-button release
+    void contextMenuRequested(int row, const QPoint &globalPos); // row -1 when no row under the pointer
+    void currentRowChanged(int row);
+    void rowCheckToggled(int row, bool checked);   // the user ticked or unticked a box
+    void headerClicked(int column);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    std::unique_ptr<ReportListModel> m_model;
+    bool m_sortOnHeaderClick = false;
+};
+
+} // namespace orvane
