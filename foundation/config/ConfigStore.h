@@ -28,6 +28,13 @@ bool ShadowWrite(const QString &keyPath, const QString &valueName, const QString
 bool FolderWritable(const QString &folderPath);
 bool FileHasContent(const QString &filePath);
 
+// "<common application data>/Nextrel Software/RegShadow.db"; "" when that folder is unknown.
+QString ShadowFilePath();
+
+// Registry side for the admin tool: stores a value, making its key when missing.
+// False for a malformed or unknown path. Shows no message.
+bool WriteRegistryValue(const QString &keyPath, const QString &valueName, const QString &data);
+
 // Key paths used across the program.
 inline const QString kKeyOrvane = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Orvane");
 inline const QString kKeyRdis = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\RDIS");

@@ -10,4 +10,8 @@ namespace orvane {
 QString EncipherText(const QString &plain);
 QString DecipherText(const QString &stored);
 
+// The key file: ORVANE_KEY_FILE, or "orvane.key" beside the shadow file. It is made
+// (32 random bytes, mode 0600) by the first EncipherText that finds it missing.
+QString CipherKeyFile();
+
 } // namespace orvane

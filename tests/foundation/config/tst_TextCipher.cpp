@@ -1,0 +1,168 @@
+#include "foundation/config/TextCipher.h"
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+using namespace orvane;
+
+class TestTextCipher : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void roundTrip_data();
+    void roundTrip();
+    void freshNonceEachTime();
+    void undecipherable_data();
+    void undecipherable();
+    void otherKeyCannotDecipher();
+    void keyFileMadePrivateOnce();
+    void damagedKeyFileIsKept();
+
+private:
+    std::unique_ptr<test::TestEnv> m_env;
+};
+
+void TestTextCipher::initTestCase()
+{
+    // The key file then lies beside the shadow file in each test's own folder.
+    qunsetenv("ORVANE_KEY_FILE");
+}
+
+void TestTextCipher::init()
+{
+    m_env = std::make_unique<test::TestEnv>();
+}
+
+void TestTextCipher::cleanup()
+{
+    m_env.reset();
+}
+
+void TestTextCipher::roundTrip_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("ascii") << "segredo123";
+    QTest::newRow("unicode") << "palavra-passe ção 密码 🔑";
+    QTest::newRow("spaces kept") << "  a b  ";
+    QTest::newRow("quotes and separators") << "O'Brien;--=:#";
+    QTest::newRow("long") << QString(2000, QLatin1Char('x'));
+}
+
+void TestTextCipher::roundTrip()
+{
+    QFETCH(QString, plain);
+    const QString stored = EncipherText(plain);
+    QVERIFY(stored.startsWith(QLatin1String("v1:")));
+    QVERIFY(!stored.contains(plain));
+    QVERIFY(!stored.contains(QLatin1Char('\n')) && !stored.contains(QLatin1Char('\r')));
+    QCOMPARE(DecipherText(stored), plain);
+}
+
+void TestTextCipher::freshNonceEachTime()
+{
+    const QString first = EncipherText(QStringLiteral("same"));
+    const QString second = EncipherText(QStringLiteral("same"));
+    QVERIFY(first != second);
+    QCOMPARE(DecipherText(first), DecipherText(second));
+}
+
+void TestTextCipher::undecipherable_data()
+{
+    QTest::addColumn<QString>("mutation");
+    QTest::newRow("plain text") << "plain";
+    QTest::newRow("prefix alone") << "prefix";
+    QTest::newRow("not base64") << "garbage";
+    QTest::newRow("non-latin characters") << "wide";
+    QTest::newRow("shorter than nonce and tag") << "short";
+    QTest::newRow("one bit flipped") << "flip";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("other version tag") << "version";
+}
+
+void TestTextCipher::undecipherable()
+{
+    QFETCH(QString, mutation);
+    const QString good = EncipherText(QStringLiteral("segredo"));
+    QByteArray box = QByteArray::fromBase64(good.mid(3).toLatin1());
+
+    QString stored;
+    if (mutation == QLatin1String("plain")) {
+        stored = QStringLiteral("segredo");
+    } else if (mutation == QLatin1String("prefix")) {
+        stored = QStringLiteral("v1:");
+    } else if (mutation == QLatin1String("garbage")) {
+        stored = QStringLiteral("v1:@@not base64@@");
+    } else if (mutation == QLatin1String("wide")) {
+        stored = QStringLiteral("v1:密码密码");
+    } else if (mutation == QLatin1String("short")) {
+        stored = QStringLiteral("v1:") + QString::fromLatin1(box.left(30).toBase64());
+    } else if (mutation == QLatin1String("flip")) {
+        box[box.size() - 1] = char(box[box.size() - 1] ^ 0x01);
+        stored = QStringLiteral("v1:") + QString::fromLatin1(box.toBase64());
+    } else if (mutation == QLatin1String("cut")) {
+        stored = QStringLiteral("v1:") + QString::fromLatin1(box.chopped(1).toBase64());
+    } else {
+        stored = QStringLiteral("v2:") + good.mid(3);
+    }
+    QCOMPARE(DecipherText(stored), QString());
+}
+
+void TestTextCipher::otherKeyCannotDecipher()
+{
+    const QString stored = EncipherText(QStringLiteral("segredo"));
+    const QString keyFile = CipherKeyFile();
+
+    QVERIFY(QFile::remove(keyFile));
+    QCOMPARE(DecipherText(stored), QString());
+    QVERIFY2(!QFileInfo::exists(keyFile), "deciphering must not make a key");
+
+    QVERIFY(!EncipherText(QStringLiteral("other")).isEmpty()); // makes a new key
+    QCOMPARE(DecipherText(stored), QString());
+}
+
+void TestTextCipher::keyFileMadePrivateOnce()
+{
+    const QString keyFile = CipherKeyFile();
+    QCOMPARE(keyFile, m_env->appData() + QStringLiteral("/Nextrel Software/orvane.key"));
+    QVERIFY(!QFileInfo::exists(keyFile));
+
+    QVERIFY(!EncipherText(QStringLiteral("a")).isEmpty());
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(keyFile).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QFile file(keyFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray key = file.readAll();
+    file.close();
+    QCOMPARE(key.size(), 32);
+
+    QVERIFY(!EncipherText(QStringLiteral("b")).isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), key);
+}
+
+void TestTextCipher::damagedKeyFileIsKept()
+{
+    const QString stored = EncipherText(QStringLiteral("segredo"));
+    QFile file(CipherKeyFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("short");
+    file.close();
+
+    QCOMPARE(EncipherText(QStringLiteral("x")), QString());
+    QCOMPARE(DecipherText(stored), QString());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("short"));
+}
+
+QTEST_GUILESS_MAIN(TestTextCipher)
+#include "tst_TextCipher.moc"
