@@ -1,0 +1,96 @@
+#include "foundation/ui/ListFill.h"
+
+#include "foundation/db/Connection.h"
+#include "foundation/errors/ErrorConvention.h"
+#include "foundation/errors/OrvaneError.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <cmath>
+#include <limits>
+
+namespace orvane {
+
+namespace {
+
+// Item data is a whole number; anything else is the same failure a typed assignment gives.
+int itemData(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        throw OrvaneError(13, QStringLiteral("Type mismatch"));
+    const double rounded = std::round(number);
+    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
+        throw OrvaneError(6, QStringLiteral("Overflow"));
+    return int(rounded);
+}
+
+} // namespace
+
+void ControlFill(QWidget *comboOrList, const QString &sql, const QString &textColumn, const QString &idColumn,
+                 Connection &cn, bool clearFirst)
+{
+    Procedure proc{QStringLiteral("modControlFill"), QStringLiteral("ControlFill"), ReportRule::Filtered,
+                   ReportText::Description};
+    proc.component = QStringLiteral("ControlFill");
+    proc.application = QStringLiteral("ControlFill");
+    guarded(proc, [&] {
+        auto *combo = qobject_cast<QComboBox *>(comboOrList);
+        auto *list = qobject_cast<QListWidget *>(comboOrList);
+        if (!combo && !list)
+            throw OrvaneError(438, QStringLiteral("Object doesn't support this property or method"));
+
+        Recordset rs = cn.execute(sql);
+        if (clearFirst) {
+            if (combo)
+                combo->clear();
+            else
+                list->clear();
+        }
+        if (!rs.eof()) {
+            const QStringList columns = rs.columns();
+            if (columns.contains(textColumn, Qt::CaseSensitive) &&
+                columns.contains(idColumn, Qt::CaseSensitive)) {
+                for (; !rs.eof(); rs.moveNext()) {
+                    const QVariant text = rs.field(textColumn);
+                    const QVariant id = rs.field(idColumn);
+                    if (text.isNull() || id.isNull())
+                        continue;
+                    const int data = itemData(id);
+                    if (combo) {
+                        combo->addItem(text.toString(), data);
+                    } else {
+                        auto *item = new QListWidgetItem(text.toString(), list);
+                        item->setData(Qt::UserRole, data);
+                    }
+                }
+            }
+        }
+        rs.close();
+    });
+}
+
+void SetComboDropDown(QComboBox *combo, int visibleRows, double widthFactor)
+{
+    if (!combo || visibleRows < 1)
+        return;
+    combo->setMaxVisibleItems(visibleRows);
+    if (QAbstractItemView *view = combo->view())
+        view->setMinimumWidth(int(std::lround(widthFactor * combo->width())));
+}
+
+QStringList WindowTitles()
+{
+    QStringList titles;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->isWindow() && w->isVisible() && !w->windowTitle().isEmpty())
+            titles << w->windowTitle();
+    }
+    return titles;
+}
+
+} // namespace orvane
