@@ -1,0 +1,773 @@
+#include "foundation/db/TsqlTranslator.h"
+
+#include <QList>
+#include <QSet>
+
+namespace orvane {
+
+namespace {
+
+// Statements carry spliced literals, so most are seen once: keep the cache small.
+constexpr qsizetype kCacheLimit = 512;
+
+struct Token {
+    enum Kind { Word, QuotedName, String, Number, Variable, Op, Open, Close, Comma, Dot, Semicolon, Other };
+    Kind kind = Other;
+    QString text; // QuotedName: the bare name; String: the literal with its quotes
+    bool space = false;
+};
+
+struct Node {
+    enum Kind { Tok, Group, Call, Case, Name };
+    Kind kind = Tok;
+    Token tok;            // Tok
+    QList<Token> parts;   // Name, Call: the (qualified) name
+    QList<Node> children; // Group, Call: between the parentheses; Case: between CASE and END
+    bool space = false;
+};
+
+enum class Type { Unknown, Text, Number, Date, Null };
+
+struct Expr {
+    Expr() = default;
+    Expr(QString t, Type ty, bool lit = false, QString v = {})
+        : text(std::move(t)), type(ty), literal(lit), value(std::move(v))
+    {
+    }
+
+    QString text;
+    Type type = Type::Unknown;
+    // A text constant (a literal or CHAR(n)): chains of them fold into one literal.
+    bool literal = false;
+    QString value;
+};
+
+QString quoteText(const QString &value)
+{
+    QString q = value;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+Expr textConstant(const QString &value)
+{
+    return {quoteText(value), Type::Text, true, value};
+}
+
+// Joins text operands. Adjacent constants become one literal, so a long text whose
+// apostrophes arrive as ' + CHAR(39) + ' does not turn into an expression too deep to parse.
+Expr concat(const QList<Expr> &parts)
+{
+    QList<Expr> merged;
+    for (const Expr &p : parts) {
+        if (p.literal && !merged.isEmpty() && merged.last().literal)
+            merged.last() = textConstant(merged.last().value + p.value);
+        else
+            merged.append(p);
+    }
+    if (merged.size() == 1)
+        return merged.first();
+    QStringList texts;
+    for (const Expr &p : merged)
+        texts << p.text;
+    return {QLatin1Char('(') + texts.join(QStringLiteral(" || ")) + QLatin1Char(')'), Type::Text};
+}
+
+struct Malformed {};
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('@');
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('@') ||
+           c == QLatin1Char('$');
+}
+
+QList<Token> tokenize(const QString &s)
+{
+    QList<Token> out;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    bool space = false;
+    auto push = [&](Token::Kind kind, QString text) {
+        out.append(Token{kind, std::move(text), space});
+        space = false;
+    };
+    while (i < n) {
+        const QChar c = s.at(i);
+        const QChar next = i + 1 < n ? s.at(i + 1) : QChar();
+        if (c.isSpace()) {
+            space = true;
+            ++i;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            while (i < n && s.at(i) != QLatin1Char('\n'))
+                ++i;
+            space = true;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            // T-SQL block comments nest.
+            int depth = 0;
+            while (i < n) {
+                if (s.at(i) == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+                    ++depth;
+                    i += 2;
+                } else if (s.at(i) == QLatin1Char('*') && i + 1 < n && s.at(i + 1) == QLatin1Char('/')) {
+                    i += 2;
+                    if (--depth == 0)
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+            if (depth != 0)
+                throw Malformed{};
+            space = true;
+        } else if (c == QLatin1Char('\'') ||
+                   ((c == QLatin1Char('N') || c == QLatin1Char('n')) && next == QLatin1Char('\''))) {
+            qsizetype j = c == QLatin1Char('\'') ? i + 1 : i + 2;
+            const qsizetype start = j - 1;
+            for (;;) {
+                if (j >= n)
+                    throw Malformed{};
+                if (s.at(j) == QLatin1Char('\'')) {
+                    if (j + 1 < n && s.at(j + 1) == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            push(Token::String, s.mid(start, j - start + 1));
+            i = j + 1;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            QString name;
+            qsizetype j = i + 1;
+            for (;;) {
+                if (j >= n)
+                    throw Malformed{};
+                if (s.at(j) == close) {
+                    if (j + 1 < n && s.at(j + 1) == close) {
+                        name += close;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += s.at(j++);
+            }
+            push(Token::QuotedName, name);
+            i = j + 1;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
+            qsizetype j = i;
+            while (j < n && s.at(j).isDigit())
+                ++j;
+            if (j < n && s.at(j) == QLatin1Char('.')) {
+                ++j;
+                while (j < n && s.at(j).isDigit())
+                    ++j;
+            }
+            if (j < n && (s.at(j) == QLatin1Char('e') || s.at(j) == QLatin1Char('E'))) {
+                qsizetype k = j + 1;
+                if (k < n && (s.at(k) == QLatin1Char('+') || s.at(k) == QLatin1Char('-')))
+                    ++k;
+                if (k < n && s.at(k).isDigit()) {
+                    while (k < n && s.at(k).isDigit())
+                        ++k;
+                    j = k;
+                }
+            }
+            push(Token::Number, s.mid(i, j - i));
+            i = j;
+        } else if (isWordStart(c)) {
+            qsizetype j = i + 1;
+            while (j < n && isWordChar(s.at(j)))
+                ++j;
+            push(c == QLatin1Char('@') ? Token::Variable : Token::Word, s.mid(i, j - i));
+            i = j;
+        } else if (c == QLatin1Char('(')) {
+            push(Token::Open, QStringLiteral("("));
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            push(Token::Close, QStringLiteral(")"));
+            ++i;
+        } else if (c == QLatin1Char(',')) {
+            push(Token::Comma, QStringLiteral(","));
+            ++i;
+        } else if (c == QLatin1Char('.')) {
+            push(Token::Dot, QStringLiteral("."));
+            ++i;
+        } else if (c == QLatin1Char(';')) {
+            push(Token::Semicolon, QStringLiteral(";"));
+            ++i;
+        } else {
+            static const QStringList twoChar = {QStringLiteral("<>"), QStringLiteral("<="),
+                                                QStringLiteral(">="), QStringLiteral("!="),
+                                                QStringLiteral("!<"), QStringLiteral("!>")};
+            const QString two = s.mid(i, 2);
+            if (twoChar.contains(two)) {
+                push(Token::Op, two);
+                i += 2;
+            } else if (QStringLiteral("=<>+-*/%&|^~").contains(c)) {
+                push(Token::Op, QString(c));
+                ++i;
+            } else {
+                push(Token::Other, QString(c));
+                ++i;
+            }
+        }
+    }
+    return out;
+}
+
+bool isKeyword(const QString &word)
+{
+    static const QSet<QString> keywords = {QStringLiteral("ALL"),      QStringLiteral("AND"),
+                                           QStringLiteral("ANY"),      QStringLiteral("AS"),
+                                           QStringLiteral("ASC"),      QStringLiteral("BETWEEN"),
+                                           QStringLiteral("BY"),       QStringLiteral("CROSS"),
+                                           QStringLiteral("DELETE"),   QStringLiteral("DESC"),
+                                           QStringLiteral("DISTINCT"), QStringLiteral("ELSE"),
+                                           QStringLiteral("END"),      QStringLiteral("ESCAPE"),
+                                           QStringLiteral("EXCEPT"),   QStringLiteral("EXISTS"),
+                                           QStringLiteral("FROM"),     QStringLiteral("FULL"),
+                                           QStringLiteral("GROUP"),    QStringLiteral("HAVING"),
+                                           QStringLiteral("IN"),       QStringLiteral("INNER"),
+                                           QStringLiteral("INSERT"),   QStringLiteral("INTERSECT"),
+                                           QStringLiteral("INTO"),     QStringLiteral("IS"),
+                                           QStringLiteral("JOIN"),     QStringLiteral("LEFT"),
+                                           QStringLiteral("LIKE"),     QStringLiteral("NOT"),
+                                           QStringLiteral("NULL"),     QStringLiteral("ON"),
+                                           QStringLiteral("OR"),       QStringLiteral("ORDER"),
+                                           QStringLiteral("OUTER"),    QStringLiteral("PERCENT"),
+                                           QStringLiteral("RIGHT"),    QStringLiteral("SELECT"),
+                                           QStringLiteral("SET"),      QStringLiteral("SOME"),
+                                           QStringLiteral("THEN"),     QStringLiteral("TOP"),
+                                           QStringLiteral("UNION"),    QStringLiteral("UPDATE"),
+                                           QStringLiteral("VALUES"),   QStringLiteral("WHEN"),
+                                           QStringLiteral("WHERE"),    QStringLiteral("WITH"),
+                                           QStringLiteral("CASE"),     QStringLiteral("CURRENT_TIMESTAMP"),
+                                           QStringLiteral("LIMIT"),    QStringLiteral("OFFSET"),
+                                           QStringLiteral("COLLATE")};
+    return keywords.contains(word.toUpper());
+}
+
+bool isWord(const Node &n, const char *upper)
+{
+    return n.kind == Node::Tok && n.tok.kind == Token::Word &&
+           n.tok.text.compare(QLatin1String(upper), Qt::CaseInsensitive) == 0;
+}
+
+// Builds groups, calls, CASE blocks and qualified names. `until`: Close for a group,
+// the END keyword for a CASE block, nothing at top level.
+QList<Node> buildNodes(const QList<Token> &t, qsizetype &i, bool inGroup, bool inCase)
+{
+    QList<Node> nodes;
+    const qsizetype n = t.size();
+    while (i < n) {
+        const Token &tok = t.at(i);
+        if (tok.kind == Token::Close) {
+            if (!inGroup || inCase)
+                throw Malformed{};
+            return nodes;
+        }
+        Node node;
+        node.space = tok.space;
+        if (tok.kind == Token::Open) {
+            ++i;
+            node.kind = Node::Group;
+            node.children = buildNodes(t, i, true, false);
+            if (i >= n || t.at(i).kind != Token::Close)
+                throw Malformed{};
+            ++i;
+        } else if (tok.kind == Token::Word &&
+                   tok.text.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0 && inCase) {
+            return nodes;
+        } else if (tok.kind == Token::Word &&
+                   tok.text.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0) {
+            ++i;
+            node.kind = Node::Case;
+            node.children = buildNodes(t, i, false, true);
+            if (i >= n)
+                throw Malformed{};
+            ++i; // END
+        } else if ((tok.kind == Token::Word && !isKeyword(tok.text)) || tok.kind == Token::QuotedName) {
+            node.kind = Node::Name;
+            node.parts.append(tok);
+            ++i;
+            while (i + 1 < n && t.at(i).kind == Token::Dot &&
+                   (t.at(i + 1).kind == Token::Word || t.at(i + 1).kind == Token::QuotedName ||
+                    (t.at(i + 1).kind == Token::Op && t.at(i + 1).text == QLatin1String("*")))) {
+                node.parts.append(t.at(i + 1));
+                i += 2;
+            }
+            if (i < n && t.at(i).kind == Token::Open) {
+                ++i;
+                node.kind = Node::Call;
+                node.children = buildNodes(t, i, true, false);
+                if (i >= n || t.at(i).kind != Token::Close)
+                    throw Malformed{};
+                ++i;
+            }
+        } else if (tok.kind == Token::Word &&
+                   (tok.text.compare(QLatin1String("LEFT"), Qt::CaseInsensitive) == 0 ||
+                    tok.text.compare(QLatin1String("RIGHT"), Qt::CaseInsensitive) == 0) &&
+                   i + 1 < n && t.at(i + 1).kind == Token::Open) {
+            // LEFT(x, n) the function, not LEFT JOIN.
+            node.kind = Node::Call;
+            node.parts.append(tok);
+            i += 2;
+            node.children = buildNodes(t, i, true, false);
+            if (i >= n || t.at(i).kind != Token::Close)
+                throw Malformed{};
+            ++i;
+        } else {
+            node.tok = tok;
+            ++i;
+        }
+        nodes.append(std::move(node));
+    }
+    if (inGroup || inCase)
+        throw Malformed{};
+    return nodes;
+}
+
+QString quoteName(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString partText(const Token &t)
+{
+    return t.kind == Token::QuotedName ? quoteName(t.text) : t.text;
+}
+
+QString nameText(const QList<Token> &parts)
+{
+    QString s;
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        if (k)
+            s += QLatin1Char('.');
+        s += partText(parts.at(k));
+    }
+    return s;
+}
+
+void appendPiece(QString &out, const QString &piece, bool space)
+{
+    if (piece.isEmpty())
+        return;
+    if (!out.isEmpty()) {
+        const QChar last = out.back();
+        const QChar first = piece.front();
+        const bool glue = (isWordChar(last) || last == QLatin1Char('\'') || last == QLatin1Char('"')) &&
+                          (isWordChar(first) || first == QLatin1Char('\'') || first == QLatin1Char('"'));
+        if (space || glue)
+            out += QLatin1Char(' ');
+    }
+    out += piece;
+}
+
+class Rewriter {
+public:
+    Expr sequence(const QList<Node> &s);
+
+private:
+    bool isPrimary(const Node &n) const;
+    bool operandStart(const QList<Node> &s, qsizetype i) const;
+    Expr primary(const Node &n);
+    Expr term(const QList<Node> &s, qsizetype &i);
+    Expr additive(const QList<Node> &s, qsizetype &i);
+    Expr call(const Node &n);
+    QString verbatim(const Node &n);
+    static Expr castTo(const QString &typeName, const Expr &x);
+    static QList<QList<Node>> splitArgs(const QList<Node> &children);
+};
+
+bool Rewriter::isPrimary(const Node &n) const
+{
+    switch (n.kind) {
+    case Node::Group:
+    case Node::Call:
+    case Node::Case:
+    case Node::Name:
+        return true;
+    case Node::Tok:
+        return n.tok.kind == Token::String || n.tok.kind == Token::Number || n.tok.kind == Token::Variable ||
+               isWord(n, "NULL") || isWord(n, "CURRENT_TIMESTAMP");
+    }
+    return false;
+}
+
+bool Rewriter::operandStart(const QList<Node> &s, qsizetype i) const
+{
+    if (i >= s.size())
+        return false;
+    if (isPrimary(s.at(i)))
+        return true;
+    const Node &n = s.at(i);
+    return n.kind == Node::Tok && n.tok.kind == Token::Op &&
+           (n.tok.text == QLatin1String("-") || n.tok.text == QLatin1String("+")) && i + 1 < s.size() &&
+           isPrimary(s.at(i + 1));
+}
+
+QString Rewriter::verbatim(const Node &n)
+{
+    if (n.tok.kind == Token::Op) {
+        if (n.tok.text == QLatin1String("!<"))
+            return QStringLiteral(">=");
+        if (n.tok.text == QLatin1String("!>"))
+            return QStringLiteral("<=");
+    }
+    return n.tok.text;
+}
+
+QList<QList<Node>> Rewriter::splitArgs(const QList<Node> &children)
+{
+    QList<QList<Node>> args;
+    QList<Node> cur;
+    for (const Node &c : children) {
+        if (c.kind == Node::Tok && c.tok.kind == Token::Comma) {
+            args.append(cur);
+            cur.clear();
+        } else {
+            cur.append(c);
+        }
+    }
+    if (!cur.isEmpty() || !args.isEmpty())
+        args.append(cur);
+    return args;
+}
+
+Expr Rewriter::castTo(const QString &typeName, const Expr &x)
+{
+    const QString t = typeName.toLower();
+    if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") || t == QLatin1String("date") ||
+        t == QLatin1String("datetime2"))
+        return {QStringLiteral("tsql_datetime(") + x.text + QLatin1Char(')'), Type::Date};
+    if (t == QLatin1String("varchar") || t == QLatin1String("nvarchar") || t == QLatin1String("char") ||
+        t == QLatin1String("nchar") || t == QLatin1String("text") || t == QLatin1String("ntext") ||
+        t == QLatin1String("sysname"))
+        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS TEXT)"), Type::Text};
+    if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bigint") ||
+        t == QLatin1String("smallint") || t == QLatin1String("tinyint") || t == QLatin1String("bit"))
+        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS INTEGER)"), Type::Number};
+    if (t == QLatin1String("float") || t == QLatin1String("real") || t == QLatin1String("decimal") ||
+        t == QLatin1String("numeric") || t == QLatin1String("money") || t == QLatin1String("smallmoney"))
+        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS REAL)"), Type::Number};
+    return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS ") + typeName + QLatin1Char(')'),
+            Type::Unknown};
+}
+
+// The type name of CAST/CONVERT: "varchar", "varchar(20)", "[int]".
+QString typeNameOf(const QList<Node> &nodes)
+{
+    if (nodes.isEmpty())
+        return {};
+    const Node &n = nodes.first();
+    if (n.kind == Node::Name || n.kind == Node::Call)
+        return n.parts.last().text;
+    return n.tok.text;
+}
+
+Expr Rewriter::call(const Node &n)
+{
+    const QString name = n.parts.size() == 1 ? n.parts.first().text.toUpper() : QString();
+    const QList<QList<Node>> rawArgs = splitArgs(n.children);
+    auto arg = [&](qsizetype k) { return sequence(rawArgs.at(k)); };
+    const qsizetype argc = rawArgs.size();
+    auto fn = [&](const QString &f, Type type) {
+        QString s = f + QLatin1Char('(');
+        for (qsizetype k = 0; k < argc; ++k) {
+            if (k)
+                s += QStringLiteral(", ");
+            s += arg(k).text;
+        }
+        return Expr{s + QLatin1Char(')'), type};
+    };
+
+    if ((name == QLatin1String("GETDATE") || name == QLatin1String("SYSDATETIME")) && argc == 0)
+        return {QStringLiteral("tsql_getdate()"), Type::Date};
+    if (name == QLatin1String("CONVERT") && argc >= 2)
+        return castTo(typeNameOf(rawArgs.at(0)), arg(1));
+    if (name == QLatin1String("CAST")) {
+        for (qsizetype k = 0; k < n.children.size(); ++k) {
+            if (isWord(n.children.at(k), "AS")) {
+                return castTo(typeNameOf(n.children.mid(k + 1)), sequence(n.children.mid(0, k)));
+            }
+        }
+    }
+    if (argc == 1 && name == QLatin1String("YEAR"))
+        return fn(QStringLiteral("tsql_year"), Type::Number);
+    if (argc == 1 && name == QLatin1String("MONTH"))
+        return fn(QStringLiteral("tsql_month"), Type::Number);
+    if (argc == 1 && name == QLatin1String("DAY"))
+        return fn(QStringLiteral("tsql_day"), Type::Number);
+    if (argc == 3 && (name == QLatin1String("DATEDIFF") || name == QLatin1String("DATEADD"))) {
+        const QString part = typeNameOf(rawArgs.at(0));
+        QString q = part;
+        q.replace(QLatin1Char('\''), QLatin1String("''"));
+        return {QStringLiteral("tsql_") + name.toLower() + QStringLiteral("('") + q + QStringLiteral("', ") +
+                    arg(1).text + QStringLiteral(", ") + arg(2).text + QLatin1Char(')'),
+                name == QLatin1String("DATEADD") ? Type::Date : Type::Number};
+    }
+    if (argc == 2 && name == QLatin1String("ISNULL")) {
+        const Expr a = arg(0);
+        const Expr b = arg(1);
+        return {QStringLiteral("ifnull(") + a.text + QStringLiteral(", ") + b.text + QLatin1Char(')'),
+                a.type == b.type ? a.type : Type::Unknown};
+    }
+    if (argc == 1 && (name == QLatin1String("CHAR") || name == QLatin1String("NCHAR"))) {
+        const Expr code = arg(0);
+        bool ok = false;
+        const int c = code.text.toInt(&ok);
+        // Only ASCII folds: above 127 the server answers in its code page.
+        if (ok && c >= 0 && c < 128)
+            return textConstant(QString(QChar(c)));
+        return fn(QStringLiteral("char"), Type::Text);
+    }
+    if (argc == 1 && (name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM") ||
+                      name == QLatin1String("UPPER") || name == QLatin1String("LOWER")))
+        return fn(n.parts.first().text, Type::Text);
+    if (argc == 3 && name == QLatin1String("REPLACE"))
+        return fn(n.parts.first().text, Type::Text);
+    if (argc == 3 && name == QLatin1String("SUBSTRING"))
+        return fn(QStringLiteral("substr"), Type::Text);
+    if (argc == 2 && name == QLatin1String("LEFT"))
+        return {QStringLiteral("substr(") + arg(0).text + QStringLiteral(", 1, ") + arg(1).text +
+                    QLatin1Char(')'),
+                Type::Text};
+    if (argc == 2 && name == QLatin1String("RIGHT")) {
+        const Expr x = arg(0);
+        const Expr k = arg(1);
+        return {QStringLiteral("CASE WHEN (") + k.text + QStringLiteral(") > 0 THEN substr(") + x.text +
+                    QStringLiteral(", -(") + k.text + QStringLiteral(")) ELSE substr(") + x.text +
+                    QStringLiteral(", 1, 0) END"),
+                Type::Text};
+    }
+    if (argc == 1 && name == QLatin1String("LEN"))
+        return fn(QStringLiteral("tsql_len"), Type::Number);
+    if (argc == 2 && name == QLatin1String("CHARINDEX"))
+        return {QStringLiteral("instr(") + arg(1).text + QStringLiteral(", ") + arg(0).text +
+                    QLatin1Char(')'),
+                Type::Number};
+    if (name == QLatin1String("COUNT"))
+        return {QStringLiteral("COUNT(") + sequence(n.children).text + QLatin1Char(')'), Type::Number};
+    if (name == QLatin1String("SUM") || name == QLatin1String("AVG"))
+        return {n.parts.first().text + QLatin1Char('(') + sequence(n.children).text + QLatin1Char(')'),
+                Type::Number};
+
+    // Anything else keeps its name and gets its arguments rewritten: a user function,
+    // or a table with a column list (INSERT INTO t (a, b)).
+    return {nameText(n.parts) + QLatin1Char('(') + sequence(n.children).text + QLatin1Char(')'),
+            Type::Unknown};
+}
+
+Expr Rewriter::primary(const Node &n)
+{
+    switch (n.kind) {
+    case Node::Group: {
+        const Expr inner = sequence(n.children);
+        return {QLatin1Char('(') + inner.text + QLatin1Char(')'), inner.type};
+    }
+    case Node::Call:
+        return call(n);
+    case Node::Case:
+        return {QStringLiteral("CASE ") + sequence(n.children).text + QStringLiteral(" END"), Type::Unknown};
+    case Node::Name:
+        return {nameText(n.parts), Type::Unknown};
+    case Node::Tok:
+        break;
+    }
+    const Token &t = n.tok;
+    switch (t.kind) {
+    case Token::String: {
+        // N'...' is the same text to SQLite; the characters inside never change.
+        const QString quoted = t.text.startsWith(QLatin1Char('\'')) ? t.text : t.text.mid(1);
+        QString value = quoted.mid(1, quoted.size() - 2);
+        value.replace(QLatin1String("''"), QLatin1String("'"));
+        return {quoted, Type::Text, true, value};
+    }
+    case Token::Number:
+        return {t.text, Type::Number};
+    case Token::Variable: {
+        const QString v = t.text.toUpper();
+        if (v == QLatin1String("@@IDENTITY"))
+            // The server answers null before any insert; SQLite would say 0.
+            return {QStringLiteral("nullif(last_insert_rowid(), 0)"), Type::Number};
+        if (v == QLatin1String("@@TRANCOUNT"))
+            return {QStringLiteral("0"), Type::Number};
+        if (v == QLatin1String("@@ROWCOUNT"))
+            return {QStringLiteral("changes()"), Type::Number};
+        return {t.text, Type::Unknown};
+    }
+    default:
+        break;
+    }
+    if (isWord(n, "NULL"))
+        return {QStringLiteral("NULL"), Type::Null};
+    if (isWord(n, "CURRENT_TIMESTAMP"))
+        return {QStringLiteral("tsql_getdate()"), Type::Date};
+    return {t.text, Type::Unknown};
+}
+
+Expr Rewriter::term(const QList<Node> &s, qsizetype &i)
+{
+    auto unary = [&]() {
+        const Node &n = s.at(i);
+        if (n.kind == Node::Tok && n.tok.kind == Token::Op) {
+            const QString sign = n.tok.text;
+            ++i;
+            const Expr p = primary(s.at(i++));
+            return Expr{sign + p.text, p.type == Type::Number ? Type::Number : Type::Unknown};
+        }
+        return primary(s.at(i++));
+    };
+    Expr acc = unary();
+    while (i < s.size()) {
+        const Node &op = s.at(i);
+        const bool mul = op.kind == Node::Tok && op.tok.kind == Token::Op &&
+                         (op.tok.text == QLatin1String("*") || op.tok.text == QLatin1String("/") ||
+                          op.tok.text == QLatin1String("%"));
+        if (!mul || !operandStart(s, i + 1))
+            break;
+        ++i;
+        const Expr rhs = unary();
+        acc = {acc.text + QLatin1Char(' ') + op.tok.text + QLatin1Char(' ') + rhs.text, Type::Number};
+    }
+    return acc;
+}
+
+bool textLike(Type t)
+{
+    return t == Type::Text || t == Type::Null;
+}
+
+bool numberLike(Type t)
+{
+    return t == Type::Number || t == Type::Null;
+}
+
+// T-SQL's "+" decides by operand type; when the types are only known at run time,
+// tsql_add decides there.
+Expr Rewriter::additive(const QList<Node> &s, qsizetype &i)
+{
+    Expr acc = term(s, i);
+    QList<Expr> chain; // pending text operands joined by "+"
+    auto flush = [&]() {
+        if (!chain.isEmpty()) {
+            acc = concat(chain);
+            chain.clear();
+        }
+    };
+    while (i < s.size()) {
+        const Node &op = s.at(i);
+        const bool add = op.kind == Node::Tok && op.tok.kind == Token::Op &&
+                         (op.tok.text == QLatin1String("+") || op.tok.text == QLatin1String("-"));
+        if (!add || !operandStart(s, i + 1))
+            break;
+        ++i;
+        const Expr rhs = term(s, i);
+        if (op.tok.text == QLatin1String("+") && textLike(rhs.type) &&
+            (!chain.isEmpty() ||
+             (textLike(acc.type) && !(acc.type == Type::Null && rhs.type == Type::Null)))) {
+            if (chain.isEmpty())
+                chain.append(acc);
+            chain.append(rhs);
+            continue;
+        }
+        flush();
+        if (op.tok.text == QLatin1String("-")) {
+            if (acc.type == Type::Date)
+                acc = {QStringLiteral("tsql_add(") + acc.text + QStringLiteral(", -(") + rhs.text +
+                           QStringLiteral("))"),
+                       Type::Date};
+            else
+                acc = {acc.text + QStringLiteral(" - ") + rhs.text, Type::Number};
+        } else if (numberLike(acc.type) && numberLike(rhs.type)) {
+            acc = {acc.text + QStringLiteral(" + ") + rhs.text, Type::Number};
+        } else {
+            const bool date = (acc.type == Type::Date && rhs.type == Type::Number) ||
+                              (acc.type == Type::Number && rhs.type == Type::Date);
+            acc = {QStringLiteral("tsql_add(") + acc.text + QStringLiteral(", ") + rhs.text +
+                       QLatin1Char(')'),
+                   date ? Type::Date : Type::Unknown};
+        }
+    }
+    flush();
+    return acc;
+}
+
+Expr Rewriter::sequence(const QList<Node> &s)
+{
+    QString out;
+    QString limit;
+    int regions = 0;
+    int others = 0;
+    Type lastType = Type::Unknown;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const Node &n = s.at(i);
+        if (isWord(n, "TOP") && i + 1 < s.size()) {
+            // SELECT TOP n ...  ->  SELECT ... LIMIT n
+            limit = primary(s.at(i + 1)).text;
+            i += 2;
+            continue;
+        }
+        if (operandStart(s, i)) {
+            const bool space = n.space;
+            const Expr e = additive(s, i);
+            appendPiece(out, e.text, space);
+            ++regions;
+            lastType = e.type;
+            continue;
+        }
+        appendPiece(out, verbatim(n), n.space);
+        ++others;
+        ++i;
+    }
+    if (!limit.isEmpty()) {
+        // Before a closing ";" so the clause stays inside the statement.
+        qsizetype end = out.size();
+        while (end > 0 && (out.at(end - 1) == QLatin1Char(';') || out.at(end - 1).isSpace()))
+            --end;
+        out = out.left(end) + QStringLiteral(" LIMIT ") + limit + out.mid(end);
+        ++others;
+    }
+    return {out, regions == 1 && others == 0 ? lastType : Type::Unknown};
+}
+
+} // namespace
+
+QString TsqlTranslator::translate(const QString &tsql)
+{
+    auto it = m_cache.constFind(tsql);
+    if (it != m_cache.constEnd())
+        return it.value();
+    if (m_cache.size() >= kCacheLimit)
+        m_cache.clear();
+    QString out = translateUncached(tsql);
+    m_cache.insert(tsql, out);
+    return out;
+}
+
+QString TsqlTranslator::translateUncached(const QString &tsql)
+{
+    try {
+        const QList<Token> tokens = tokenize(tsql);
+        qsizetype i = 0;
+        const QList<Node> nodes = buildNodes(tokens, i, false, false);
+        Rewriter r;
+        return r.sequence(nodes).text;
+    } catch (const Malformed &) {
+        // Unbalanced quotes or parentheses: let SQLite report the statement as written.
+        return tsql;
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,396 @@
+#include "SqliteFixture.h"
+
+#include "foundation/db/Connection.h"
+#include "foundation/db/ConnectionString.h"
+#include "foundation/errors/OrvaneError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+int failureNumber(const std::function<void()> &f, QString *description = nullptr)
+{
+    try {
+        f();
+    } catch (const OrvaneError &e) {
+        if (description)
+            *description = e.description();
+        return e.number();
+    }
+    return 0;
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files);
+}
+
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void openFailures_data();
+    void openFailures();
+    void closedConnectionGives3709_data();
+    void closedConnectionGives3709();
+    void brokenFile_data();
+    void brokenFile();
+    void reopenAfterClose();
+    void openTwiceIsRefused();
+
+    void recordsetValues();
+    void recordsetNavigation();
+    void writeWhileReading();
+    void twoConnectionsShareOneFile();
+    void connectionNamesAreReleased();
+
+    void connectionStrings_data();
+    void connectionStrings();
+    void sqlServerUnreachable_data();
+    void sqlServerUnreachable();
+};
+
+void TestConnection::openFailures_data()
+{
+    QTest::addColumn<QString>("fileContent"); // "-" for no file at all
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("missing file") << "-"
+                                  << "Provider=SQLite;Data Source=%1" << -2147467259;
+    QTest::newRow("not a database") << "just some text, not SQLite at all..............................."
+                                    << "Provider=SQLite;Data Source=%1" << -2147467259;
+    QTest::newRow("unknown provider") << "-"
+                                      << "Provider=Jet.OLEDB.4.0;Data Source=%1" << 3706;
+    QTest::newRow("no provider") << "-"
+                                 << "Data Source=%1" << 3706;
+    QTest::newRow("SQLite without a file") << "-"
+                                           << "Provider=SQLite" << 3706;
+}
+
+void TestConnection::openFailures()
+{
+    QFETCH(QString, fileContent);
+    QFETCH(QString, connectionString);
+    QFETCH(int, number);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("app.db"));
+    if (fileContent != QLatin1String("-")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fileContent.toUtf8());
+    }
+    const QStringList before = filesIn(dir.path());
+
+    Connection cn;
+    QString description;
+    const QString cs =
+        connectionString.contains(QLatin1String("%1")) ? connectionString.arg(path) : connectionString;
+    QCOMPARE(failureNumber([&] { cn.open(cs); }, &description), number);
+    QVERIFY(!description.isEmpty());
+    QCOMPARE(cn.state(), Connection::Closed);
+    QCOMPARE(cn.errors().size(), 1);
+    QCOMPARE(cn.errors().first().number, number);
+    // Never creates a database (nor journal files) where there was none.
+    QCOMPARE(filesIn(dir.path()), before);
+}
+
+void TestConnection::closedConnectionGives3709_data()
+{
+    QTest::addColumn<bool>("openFirst");
+    QTest::newRow("never opened") << false;
+    QTest::newRow("closed") << true;
+}
+
+void TestConnection::closedConnectionGives3709()
+{
+    QFETCH(bool, openFirst);
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    Connection cn;
+    if (openFirst) {
+        cn.open(fx.connectionString());
+        cn.close();
+    }
+    QCOMPARE(failureNumber([&] { cn.execute(QStringLiteral("SELECT @@TRANCOUNT as flTrans")); }), 3709);
+    QCOMPARE(cn.errors().size(), 1);
+    QCOMPARE(cn.errors().first().number, 3709);
+    cn.close(); // closing a closed connection is harmless
+}
+
+void TestConnection::brokenFile_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("deleted") << "delete";
+    QTest::newRow("replaced by another file") << "replace";
+    QTest::newRow("overwritten with garbage") << "garbage";
+}
+
+void TestConnection::brokenFile()
+{
+    QFETCH(QString, damage);
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    Connection cn;
+    cn.open(fx.connectionString());
+    cn.execute(QStringLiteral("INSERT INTO notes (id, body) VALUES (1, 'x')"));
+
+    if (damage == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(fx.path()));
+    } else if (damage == QLatin1String("replace")) {
+        const QString other = fx.dir() + QStringLiteral("/other.db");
+        execRaw(other, QStringLiteral("CREATE TABLE notes (id INTEGER, body TEXT);"));
+        QVERIFY(QFile::remove(fx.path()));
+        QVERIFY(QFile::rename(other, fx.path()));
+    } else {
+        QFile f(fx.path());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(f.size(), 'z'));
+    }
+
+    // SQLite alone would answer from its cache and write into the lost file.
+    QCOMPARE(
+        failureNumber([&] { cn.execute(QStringLiteral("INSERT INTO notes (id, body) VALUES (2, 'y')")); }),
+        3709);
+    QCOMPARE(cn.state(), Connection::Closed);
+    QCOMPARE(cn.errors().size(), 1);
+    QCOMPARE(failureNumber([&] { cn.execute(QStringLiteral("SELECT 1")); }), 3709);
+}
+
+void TestConnection::reopenAfterClose()
+{
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    Connection cn;
+    cn.open(fx.connectionString());
+    cn.close();
+    cn.open();
+    // The translated functions are there again on the new handle.
+    QVERIFY(cn.execute(QStringLiteral("SELECT GETDATE() as d"))
+                .field(QStringLiteral("d"))
+                .toDateTime()
+                .isValid());
+    QCOMPARE(cn.connectionString(), fx.connectionString());
+    QVERIFY(cn.isSqlite());
+}
+
+void TestConnection::openTwiceIsRefused()
+{
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    Connection cn;
+    cn.open(fx.connectionString());
+    QCOMPARE(failureNumber([&] { cn.open(fx.connectionString()); }), 3705);
+    QCOMPARE(cn.state(), Connection::Open);
+    QCOMPARE(cn.execute(QStringLiteral("SELECT 1 as x")).field(QStringLiteral("x")).toInt(), 1);
+}
+
+void TestConnection::recordsetValues()
+{
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    execRaw(fx.path(),
+            QStringLiteral("INSERT INTO notes (id, body, n, r) VALUES (1, '2026-03-05 07:08:09', 42, 1.5),"
+                           "(2, '2026-03-05', NULL, NULL), (3, '2026-3-5 07:08:09', 0, 0),"
+                           "(4, '2026-03-05 07:08:09x', 1, 1), (5, '05-03-2026', 1, 1);"));
+    Connection cn;
+    cn.open(fx.connectionString());
+    Recordset rs = cn.execute(QStringLiteral("SELECT id AS Id, body, n, r FROM notes ORDER BY id"));
+    QCOMPARE(rs.columns(), (QStringList{"Id", "body", "n", "r"}));
+    QVERIFY(rs.hasField(QStringLiteral("ID")) && rs.hasField(QStringLiteral("Body")));
+    QVERIFY(!rs.hasField(QStringLiteral("missing")));
+
+    QCOMPARE(rs.field(QStringLiteral("iD")).typeId(), QMetaType::LongLong);
+    QCOMPARE(rs.field(QStringLiteral("BODY")).toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+    QCOMPARE(rs.field(QStringLiteral("BODY")).typeId(), QMetaType::QDateTime);
+    QCOMPARE(rs.field(QStringLiteral("n")).toLongLong(), 42);
+    QCOMPARE(rs.field(QStringLiteral("r")).typeId(), QMetaType::Double);
+    QCOMPARE(rs.value(3).toDouble(), 1.5);
+    rs.moveNext();
+    QCOMPARE(rs.field(QStringLiteral("body")).toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+    QVERIFY(rs.field(QStringLiteral("n")).isNull());
+    QVERIFY(!rs.field(QStringLiteral("n")).isValid());
+    // Only the stored date form turns into a date; other texts stay texts.
+    for (const char *text : {"2026-3-5 07:08:09", "2026-03-05 07:08:09x", "05-03-2026"}) {
+        rs.moveNext();
+        QCOMPARE(rs.field(QStringLiteral("body")).typeId(), QMetaType::QString);
+        QCOMPARE(rs.field(QStringLiteral("body")).toString(), QString::fromLatin1(text));
+    }
+
+    QString description;
+    QCOMPARE(failureNumber([&] { rs.field(QStringLiteral("nome")); }, &description), 3265);
+    QCOMPARE(description,
+             QStringLiteral(
+                 "Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    QCOMPARE(failureNumber([&] { rs.value(4); }), 3265);
+}
+
+void TestConnection::recordsetNavigation()
+{
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    execRaw(fx.path(), QStringLiteral("INSERT INTO notes (id) VALUES (1), (2);"));
+    Connection cn;
+    cn.open(fx.connectionString());
+
+    Recordset empty = cn.execute(QStringLiteral("SELECT id FROM notes WHERE id > 5"));
+    QVERIFY(empty.isOpen());
+    QVERIFY(empty.eof());
+    QCOMPARE(empty.columns(), QStringList{"id"});
+    QCOMPARE(failureNumber([&] { empty.field(QStringLiteral("id")); }), 3021);
+
+    Recordset rs = cn.execute(QStringLiteral("SELECT id FROM notes ORDER BY id"));
+    Recordset copy = rs;
+    copy.moveNext();
+    QCOMPARE(rs.field(QStringLiteral("id")).toInt(), 2); // copies share one cursor
+    rs.moveNext();
+    QVERIFY(copy.eof());
+    QCOMPARE(failureNumber([&] { rs.moveNext(); }), 3021);
+
+    Recordset again = cn.execute(QStringLiteral("SELECT id FROM notes"));
+    again.close();
+    QVERIFY(!again.isOpen());
+    QVERIFY(again.eof());
+    QVERIFY(failureNumber([&] { again.field(QStringLiteral("id")); }) != 0);
+
+    // A statement that returns no rows gives a closed recordset.
+    Recordset update = cn.execute(QStringLiteral("UPDATE notes SET n = 1"));
+    QVERIFY(!update.isOpen());
+    QVERIFY(update.eof());
+}
+
+void TestConnection::writeWhileReading()
+{
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    execRaw(fx.path(), QStringLiteral("INSERT INTO notes (id, n) VALUES (1, 0), (2, 0), (3, 0);"));
+    Connection cn;
+    cn.open(fx.connectionString());
+    Recordset rs = cn.execute(QStringLiteral("SELECT id FROM notes"));
+    while (!rs.eof()) {
+        cn.execute("UPDATE notes SET n = 1 WHERE id = " + rs.field(QStringLiteral("id")).toString());
+        cn.execute(QStringLiteral("INSERT INTO notes (id, n) VALUES (") +
+                   QString::number(rs.field(QStringLiteral("id")).toInt() + 10) + QStringLiteral(", 2)"));
+        rs.moveNext();
+    }
+    QCOMPARE(rowsOf(cn.execute(QStringLiteral("SELECT n, COUNT(*) FROM notes GROUP BY n ORDER BY n"))),
+             (QStringList{"1|3", "2|3"}));
+}
+
+void TestConnection::twoConnectionsShareOneFile()
+{
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    Connection a;
+    Connection b;
+    a.open(fx.connectionString());
+    b.open(fx.connectionString());
+    Recordset before = b.execute(QStringLiteral("SELECT COUNT(*) as c FROM notes"));
+    a.execute(QStringLiteral("INSERT INTO notes (id, body) VALUES (1, 'from a')"));
+    QCOMPARE(before.field(QStringLiteral("c")).toInt(), 0);
+    QCOMPARE(b.execute(QStringLiteral("SELECT body FROM notes")).field(QStringLiteral("body")).toString(),
+             QStringLiteral("from a"));
+    QCOMPARE(rowsOf(b.execute(QStringLiteral("PRAGMA journal_mode"))), QStringList{"wal"});
+}
+
+void TestConnection::connectionNamesAreReleased()
+{
+    const QStringList before = QSqlDatabase::connectionNames();
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    {
+        Connection a;
+        Connection b;
+        a.open(fx.connectionString());
+        b.open(fx.connectionString());
+        QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 2);
+        a.close();
+        QCOMPARE(b.execute(QStringLiteral("SELECT 1 as x")).field(QStringLiteral("x")).toInt(), 1);
+        Connection failed;
+        QVERIFY(failureNumber(
+            [&] { failed.open(QStringLiteral("Provider=SQLite;Data Source=/nonexistent/x.db")); }));
+    }
+    QCOMPARE(QSqlDatabase::connectionNames(), before);
+}
+
+void TestConnection::connectionStrings_data()
+{
+    QTest::addColumn<QString>("ado");
+    QTest::addColumn<QString>("odbc");
+    QTest::addColumn<QString>("options");
+
+    const QString driver = QStringLiteral("DRIVER=") + freeTdsDriver();
+    QTest::newRow("as the session builds it")
+        << "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=orvane;Password=0b7c5a7e-1f2a-4c3d-9e8f-"
+           "123456789abc;Initial Catalog=Licserver;Data Source=srv01;Connect Timeout=15"
+        << driver + ";SERVER=srv01;PORT=1433;DATABASE=Licserver;UID=orvane;PWD=0b7c5a7e-1f2a-4c3d-9e8f-"
+                    "123456789abc;TDS_Version=7.4;ClientCharset=UTF-8"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=30";
+    QTest::newRow("built-in definition, no time-out")
+        << "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Initial "
+           "Catalog=Nextrel;Data "
+           "Source=10.1.1.5,1500;"
+        << driver +
+               ";SERVER=10.1.1.5;PORT=1500;DATABASE=Nextrel;UID=sa;PWD=pw;TDS_Version=7.4;ClientCharset=UTF-8"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=30";
+    QTest::newRow("named instance, own time-out")
+        << "provider=sqloledb;data source=srv\\SQLEXPRESS;initial catalog=X;user id=u;password=p;connect "
+           "timeout=3"
+        << driver + ";SERVER=srv\\SQLEXPRESS;DATABASE=X;UID=u;PWD=p;TDS_Version=7.4;ClientCharset=UTF-8"
+        << "SQL_ATTR_LOGIN_TIMEOUT=3;SQL_ATTR_CONNECTION_TIMEOUT=30";
+    // A password cannot add or override attributes of the ODBC string.
+    QTest::newRow("quoted password with separators")
+        << "Provider=SQLOLEDB.1;User ID=u;Password=\"a;b}c=d\";Initial Catalog=X;Data Source=h"
+        << driver + ";SERVER=h;PORT=1433;DATABASE=X;UID=u;PWD={a;b}}c=d};TDS_Version=7.4;ClientCharset=UTF-8"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=30";
+    QTest::newRow("empty password")
+        << "Provider=SQLOLEDB.1;User ID=u;Password=;Initial Catalog=X;Data Source=h"
+        << driver + ";SERVER=h;PORT=1433;DATABASE=X;UID=u;PWD={};TDS_Version=7.4;ClientCharset=UTF-8"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=30";
+}
+
+void TestConnection::connectionStrings()
+{
+    QFETCH(QString, ado);
+    QFETCH(QString, odbc);
+    QFETCH(QString, options);
+    const ConnectionTarget target = parseConnectionString(ado);
+    QCOMPARE(target.kind, ConnectionTarget::SqlServer);
+    QCOMPARE(target.odbcConnectString, odbc);
+    QCOMPARE(target.odbcConnectOptions, options);
+}
+
+void TestConnection::sqlServerUnreachable_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("nobody on the port") << false;
+    QTest::newRow("a peer that never answers") << true;
+}
+
+void TestConnection::sqlServerUnreachable()
+{
+    QFETCH(bool, listening);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    if (!listening)
+        server.close();
+
+    Connection cn;
+    QString description;
+    const int number = failureNumber(
+        [&] {
+            cn.open(QStringLiteral("Provider=SQLOLEDB.1;User ID=u;Password=p;Initial Catalog=X;Data "
+                                   "Source=127.0.0.1,%1;Connect Timeout=2")
+                        .arg(port));
+        },
+        &description);
+    QCOMPARE(number, -2147467259);
+    QVERIFY(!description.isEmpty());
+    QCOMPARE(cn.state(), Connection::Closed);
+    QCOMPARE(cn.errors().size(), 1);
+    QVERIFY(!cn.isSqlite());
+    QCOMPARE(failureNumber([&] { cn.execute(QStringLiteral("SELECT @@TRANCOUNT as flTrans")); }), 3709);
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_Connection.moc"
