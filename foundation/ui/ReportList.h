@@ -15,11 +15,24 @@ class ReportListModel;
 // small icon in the first cell chosen by name from an icon set, per-row colour and
 // bold, optional check boxes, hidden cells (columns of width 0 or hidden), tooltips,
 // sort by a column's text, and the selection kept by key across refills.
-// Rows are addressed by their current visual position (0-based).
+// Rows are addressed by their current visual position (0-based). Out-of-range rows read
+// as empty and are ignored by the setters.
 class ReportList : public QTreeView {
     Q_OBJECT
 
 public:
+    // Opens a batch for a scope, so a fill that fails half-way still ends it.
+    class Batch {
+    public:
+        explicit Batch(ReportList &list) : m_list(list) { m_list.beginBatch(); }
+        ~Batch() { m_list.endBatch(); }
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        ReportList &m_list;
+    };
+
     explicit ReportList(QWidget *parent = nullptr);
     ~ReportList() override;
 
@@ -29,6 +42,8 @@ public:
 
     // Icons selected by name with setIcon / addRow.
     void setIconSet(const QHash<QString, QIcon> &icons);
+    // What assistive technology reads for an icon.
+    void setIconDescription(const QString &iconName, const QString &description);
     void setCheckable(bool on);
     bool isCheckable() const;
 
@@ -36,7 +51,9 @@ public:
     void beginBatch();
     void endBatch();
 
-    // Appends a row; returns its position. Keys are unique: an existing key is replaced in place.
+    // Appends a row; returns its position. Keys are unique: an existing key is replaced in place
+    // (texts and icon as given, colour, weight, check, tooltips and data back to defaults).
+    // While the list is sorted the row goes to its place in the order (at endBatch in a batch).
     int addRow(const QString &key, const QStringList &texts, const QString &iconName = QString());
     void removeRow(int row);
     void clear();
@@ -56,6 +73,7 @@ public:
     void setChecked(int row, bool checked); // does not emit rowCheckToggled
     bool isChecked(int row) const;
     void setToolTip(int row, int column, const QString &tip);
+    using QWidget::setToolTip;
     void setRowData(int row, const QVariant &data); // hidden value kept with the row
     QVariant rowData(int row) const;
 
@@ -66,29 +84,34 @@ public:
     bool selectKey(const QString &key); // false when the key is absent (selection unchanged)
     void clearSelectionRow();
 
-    // Sorts rows by the text of a column (case-insensitive, as text).
+    // Sorts rows by the text of a column (case-insensitive, as text, stable). The list stays
+    // in that order through later additions until clearSort().
     void sortByText(int column, Qt::SortOrder order);
-    int sortColumn() const;
+    void clearSort();
+    int sortColumn() const; // -1 when not sorted
     Qt::SortOrder sortOrder() const;
     // When on, a header click sorts by that column (toggling the order on a second click).
     void setSortOnHeaderClick(bool on);
 
 Q_SIGNALS:
-    void rowActivated(int row);                    // double-click or Enter
-    void rowClicked(int row);                      // mouse press on a row (item-click flag)
-    void mouseReleased(Qt::MouseButton button);    // every mouse-button release
+    void rowActivated(int row);                                  // double-click or Enter
+    void rowClicked(int row);                                    // mouse press on a row (item-click flag)
+    void mouseReleased(Qt::MouseButton button);                  // every mouse-button release
     void contextMenuRequested(int row, const QPoint &globalPos); // row -1 when no row under the pointer
     void currentRowChanged(int row);
-    void rowCheckToggled(int row, bool checked);   // the user ticked or unticked a box
+    void rowCheckToggled(int row, bool checked); // the user ticked or unticked a box
     void headerClicked(int column);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    int rowAtPos(const QPoint &viewportPos) const;
+
     std::unique_ptr<ReportListModel> m_model;
     bool m_sortOnHeaderClick = false;
 };

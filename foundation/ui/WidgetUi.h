@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/services/UiService.h"
+
+namespace orvane {
+
+// The UI service on real widgets: modal dialogs parented to the active window, the
+// desktop's "open", detached processes and the application's override cursor.
+class WidgetUi : public UiService {
+public:
+    WidgetUi();
+    ~WidgetUi() override;
+
+    void message(const QString &text, MsgIcon icon, const QString &title) override;
+    bool question(const QString &text, MsgIcon icon, const QString &title, bool defaultYes) override;
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &defaultText) override;
+    bool openDocument(const QString &pathOrUrl) override;
+    bool startProgram(const QString &program, const QStringList &arguments) override;
+    void setBusy(bool busy) override;
+
+    int busyDepth() const { return m_busyDepth; }
+
+private:
+    int m_busyDepth = 0;
+};
+
+// Makes one WidgetUi, living to the end of the program, the service behind ui().
+void installWidgetUi();
+
+} // namespace orvane

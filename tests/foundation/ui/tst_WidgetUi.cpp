@@ -1,0 +1,289 @@
+#include "foundation/ui/WidgetUi.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+
+using namespace orvane;
+
+namespace {
+
+// Acts on the next modal dialog once it is up, so no test waits on a person.
+void whenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestWidgetUi : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void busyNests();
+    void message_data();
+    void message();
+    void question_data();
+    void question();
+    void inputBox_data();
+    void inputBox();
+    void openDocument_data();
+    void openDocument();
+    void startProgramTakesArgumentsLiterally();
+    void startProgramFailures();
+    void installMakesItTheService();
+};
+
+void TestWidgetUi::initTestCase()
+{
+    QGuiApplication::setApplicationDisplayName("Orvane - Helvora");
+}
+
+void TestWidgetUi::busyNests()
+{
+    WidgetUi widgetUi;
+    // Someone else's cursor must survive our own pushes and pops.
+    QApplication::setOverrideCursor(Qt::CrossCursor);
+
+    widgetUi.setBusy(true);
+    widgetUi.setBusy(true);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    widgetUi.setBusy(false);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    widgetUi.setBusy(false);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    widgetUi.setBusy(false); // unmatched
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QCOMPARE(widgetUi.busyDepth(), 0);
+
+    widgetUi.setBusy(true);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    widgetUi.setBusy(false);
+
+    QApplication::restoreOverrideCursor();
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestWidgetUi::message_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("boxIcon");
+    QTest::addColumn<QString>("shownTitle");
+
+    QTest::newRow("information") << int(MsgIcon::Information) << "Procurar" << int(QMessageBox::Information)
+                                 << "Procurar";
+    QTest::newRow("critical") << int(MsgIcon::Critical) << "Erro" << int(QMessageBox::Critical) << "Erro";
+    QTest::newRow("exclamation") << int(MsgIcon::Exclamation) << "Aviso" << int(QMessageBox::Warning)
+                                 << "Aviso";
+    QTest::newRow("no icon, no title")
+        << int(MsgIcon::None) << QString() << int(QMessageBox::NoIcon) << "Orvane - Helvora";
+}
+
+void TestWidgetUi::message()
+{
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    QFETCH(int, boxIcon);
+    QFETCH(QString, shownTitle);
+
+    WidgetUi widgetUi;
+    QString seenText, seenTitle;
+    int seenIcon = -1;
+    whenModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        seenText = box->text();
+        seenTitle = box->windowTitle();
+        seenIcon = box->icon();
+        QCOMPARE(box->buttons().size(), 1);
+        box->button(QMessageBox::Ok)->click();
+    });
+    widgetUi.message("PA não encontrado.", MsgIcon(icon), title);
+
+    QCOMPARE(seenText, QString("PA não encontrado."));
+    QCOMPARE(seenTitle, shownTitle);
+    QCOMPARE(seenIcon, boxIcon);
+}
+
+void TestWidgetUi::question_data()
+{
+    QTest::addColumn<bool>("defaultYes");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("answer");
+
+    QTest::newRow("Enter takes default Yes") << true << "enter" << true;
+    QTest::newRow("Enter takes default No") << false << "enter" << false;
+    QTest::newRow("No clicked") << true << "no" << false;
+    QTest::newRow("Yes clicked") << false << "yes" << true;
+}
+
+void TestWidgetUi::question()
+{
+    QFETCH(bool, defaultYes);
+    QFETCH(QString, action);
+    QFETCH(bool, answer);
+
+    WidgetUi widgetUi;
+    int seenIcon = -1;
+    whenModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        seenIcon = box->icon();
+        if (action == "enter")
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            box->button(action == "yes" ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    QCOMPARE(widgetUi.question("Enviar o relatório?", MsgIcon::Question, "Orvane", defaultYes), answer);
+    QCOMPARE(seenIcon, int(QMessageBox::Question));
+}
+
+void TestWidgetUi::inputBox_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("expected"); // null variant: cancelled
+
+    QTest::newRow("typed and accepted") << true << "1234" << QVariant("1234");
+    QTest::newRow("accepted empty") << true << "" << QVariant("");
+    QTest::newRow("cancelled") << false << "1234" << QVariant();
+}
+
+void TestWidgetUi::inputBox()
+{
+    QFETCH(bool, accept);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, expected);
+
+    WidgetUi widgetUi;
+    QString seenPrompt, seenTitle, seenDefault;
+    whenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        QVERIFY(dialog);
+        seenPrompt = dialog->labelText();
+        seenTitle = dialog->windowTitle();
+        seenDefault = dialog->textValue();
+        dialog->setTextValue(typed);
+        accept ? dialog->accept() : dialog->reject();
+    });
+    const std::optional<QString> got =
+        widgetUi.inputBox("Digite o Nº de Pedido (PA):", "Procurar Pedido de Assistência", "7");
+
+    QCOMPARE(seenPrompt, QString("Digite o Nº de Pedido (PA):"));
+    QCOMPARE(seenTitle, QString("Procurar Pedido de Assistência"));
+    QCOMPARE(seenDefault, QString("7"));
+    QCOMPARE(got.has_value(), expected.isValid());
+    if (got)
+        QCOMPARE(*got, expected.toString());
+}
+
+void TestWidgetUi::openDocument_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected"); // empty: nothing opened
+
+    // A file whose name looks like a host name is still the file.
+    QTest::newRow("existing file named like a host") << "www.example.com"
+                                                     << "file";
+    QTest::newRow("web address") << "https://orvane.example/ajuda"
+                                 << "https://orvane.example/ajuda";
+    QTest::newRow("missing absolute path") << "/nao/existe/carta.doc"
+                                           << "file:///nao/existe/carta.doc";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blank") << "   "
+                           << "";
+}
+
+void TestWidgetUi::openDocument()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QFile file(dir.filePath("www.example.com"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    WidgetUi widgetUi;
+    const bool opened = widgetUi.openDocument(input);
+    QDesktopServices::unsetUrlHandler("file");
+    QDesktopServices::unsetUrlHandler("https");
+    QDir::setCurrent(oldCwd);
+
+    if (expected.isEmpty()) {
+        QVERIFY(!opened);
+        QVERIFY(catcher.urls.isEmpty());
+        return;
+    }
+    QVERIFY(opened);
+    QCOMPARE(catcher.urls.size(), 1);
+    if (expected == "file")
+        QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(dir.filePath("www.example.com")));
+    else
+        QCOMPARE(catcher.urls.first(), QUrl(expected));
+}
+
+void TestWidgetUi::startProgramTakesArgumentsLiterally()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Through a shell this would make "a" and expand $HOME.
+    const QString name = dir.filePath("a; touch b $HOME");
+    WidgetUi widgetUi;
+    QVERIFY(widgetUi.startProgram("touch", {name}));
+    QTRY_VERIFY(QFile::exists(name));
+    QVERIFY(!QFile::exists(dir.filePath("a")));
+}
+
+void TestWidgetUi::startProgramFailures()
+{
+    WidgetUi widgetUi;
+    QVERIFY(!widgetUi.startProgram(QString(), {}));
+    QVERIFY(!widgetUi.startProgram("/nao/existe/dwrcc", {"-c:"}));
+}
+
+void TestWidgetUi::installMakesItTheService()
+{
+    installWidgetUi();
+    QVERIFY(dynamic_cast<WidgetUi *>(&ui()));
+    setUi(nullptr);
+}
+
+QTEST_MAIN(TestWidgetUi)
+#include "tst_WidgetUi.moc"
