@@ -1,0 +1,71 @@
+#pragma once
+
+#include "foundation/db/Connection.h"
+#include "foundation/services/Clock.h"
+#include "foundation/ui/MainHost.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+namespace orvane::test {
+
+// The workstation clock of the fixtures; the SQLite GETDATE() reads the same clock.
+inline QDateTime fixtureNow()
+{
+    return QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0));
+}
+
+// Technicians ana and rui, one customer with two end users and requests 201 to 206 with
+// no counter open. Requests use the "P1".."C" icons of the view through their priority.
+extern const char *const kWorkFixtureSql;
+
+// A fixture database made once per test program and put back before each case: creating
+// one from the schema costs far more than copying the file.
+class DatabaseSnapshot {
+public:
+    explicit DatabaseSnapshot(const QString &file);
+    void restore() const;
+
+private:
+    QString m_file;
+    QString m_copy;
+};
+
+// A main window reduced to what the work-time windows need of it.
+class FakeMainHost : public MainHost {
+public:
+    FakeMainHost(const QString &connectionString, QString user);
+
+    Connection &cnLic() override { return m_cn; }
+    Connection &cnMain() override { return m_cn; }
+    QString userName() const override { return m_user; }
+    void Fill_Assist(int) override {}
+    void Fill_Working() override;
+    QWidget *hostWindow() override { return &m_window; }
+
+    std::function<void()> onFillWorking;
+    int fillWorkingCalls = 0;
+    bool licUp = true;
+
+private:
+    Connection m_cn;
+    QString m_user;
+    QWidget m_window;
+};
+
+// One statement's first column, or a null variant when it returns no row.
+QVariant scalar(Connection &cn, const QString &sql);
+// The journal of a request: "tecnico:minutes" per row, in insertion order.
+QStringList journal(Connection &cn, int assistId);
+
+// Collects the reports handed to the reporter while it lives.
+struct ReportCatcher {
+    ReportCatcher();
+    ~ReportCatcher();
+    QList<QStringList> reports;
+};
+
+} // namespace orvane::test

@@ -1,0 +1,356 @@
+#include "foundation/db/Connection.h"
+#include "foundation/errors/OrvaneError.h"
+#include "foundation/services/Clock.h"
+#include "foundation/sqltext/ValueText.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnv.h"
+#include "tests/worktime/WorktimeFixture.h"
+#include "worktime/WorkCounter.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+constexpr int kId = 202;
+
+QDateTime at(int h, int m, int s = 0)
+{
+    return QDateTime(fixtureNow().date(), QTime(h, m, s));
+}
+
+} // namespace
+
+class TestWorkCounter : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void elapsedMinutes_data();
+    void elapsedMinutes();
+    void statements_data();
+    void statements();
+
+    void stopBooking_data();
+    void stopBooking();
+    void tickFollowsStoredState_data();
+    void tickFollowsStoredState();
+    void pauseBooksWithoutMinimumThenTerminate();
+    void untickWhilePausedBooksNothing();
+    void resumeKeepsOpener();
+    void stoppedElsewhereIsNotResumed();
+    void missingRequestChangesNothing();
+    void unreadableStartFailsWithoutBooking();
+    void twoConnectionsShareOneCounter();
+
+private:
+    void setCounter(const QString &assignments) const;
+    WorkCounter::Row row() { return WorkCounter(*m_cn, QString()).read(kId); }
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DatabaseSnapshot> m_snapshot;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<Connection> m_cn;
+};
+
+void TestWorkCounter::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+    m_db = std::make_unique<TestDatabase>(*m_env, QString::fromUtf8(kWorkFixtureSql));
+    m_snapshot = std::make_unique<DatabaseSnapshot>(m_db->licFile());
+}
+
+void TestWorkCounter::cleanupTestCase()
+{
+    m_snapshot.reset();
+    m_db.reset();
+    m_env.reset();
+}
+
+void TestWorkCounter::init()
+{
+    m_snapshot->restore();
+    m_clock = std::make_unique<ManualClock>(fixtureNow());
+    setClock(m_clock.get());
+    m_cn = std::make_unique<Connection>();
+    m_cn->open(m_db->licString());
+}
+
+void TestWorkCounter::cleanup()
+{
+    m_cn.reset();
+    setClock(nullptr);
+    m_clock.reset();
+}
+
+void TestWorkCounter::setCounter(const QString &assignments) const
+{
+    m_db->execLic(QStringLiteral("UPDATE tbAssist SET ") + assignments +
+                  QStringLiteral(" WHERE assist_id = ") + QString::number(kId));
+}
+
+void TestWorkCounter::elapsedMinutes_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<qint64>("minutes");
+    QTest::newRow("none") << 0 << qint64(0);
+    QTest::newRow("29 s") << 29 << qint64(0);
+    QTest::newRow("30 s, half to even 0") << 30 << qint64(0);
+    QTest::newRow("31 s") << 31 << qint64(1);
+    QTest::newRow("90 s, half to even 2") << 90 << qint64(2);
+    QTest::newRow("150 s, half to even 2") << 150 << qint64(2);
+    QTest::newRow("210 s, half to even 4") << 210 << qint64(4);
+    QTest::newRow("over midnight") << 3 * 3600 << qint64(180);
+    QTest::newRow("start ahead by 90 s") << -90 << qint64(-2);
+}
+
+void TestWorkCounter::elapsedMinutes()
+{
+    QFETCH(int, seconds);
+    QFETCH(qint64, minutes);
+    const QDateTime start = at(22, 30);
+    QCOMPARE(WorkCounter::elapsedMinutes(start, start.addSecs(seconds)), minutes);
+}
+
+void TestWorkCounter::statements_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    const QDateTime n(QDate(2024, 3, 15), QTime(9, 5, 7));
+    QTest::newRow("read") << WorkCounter::readSql(7)
+                          << "SELECT *, GETDATE() as CDATA FROM tbAssist WHERE assist_id = 7";
+    QTest::newRow("reset")
+        << WorkCounter::resetSql(7)
+        << "UPDATE tbAssist SET activo = 0, activo_data_inicio = null, activo_user = null WHERE "
+           "assist_id = 7";
+    QTest::newRow("start on server clock") << WorkCounter::startSql(7, QStringLiteral("ana"), std::nullopt)
+                                           << "UPDATE tbAssist SET activo = 1, activo_data_inicio = "
+                                              "GETDATE(), activo_user = 'ana' WHERE assist_id = 7";
+    QTest::newRow("start on workstation clock") << WorkCounter::startSql(7, QStringLiteral("ana"), n)
+                                                << "UPDATE tbAssist SET activo = 1, activo_data_inicio = "
+                                                   "CONVERT(DATETIME,'2024-03-15 09:05:07',102), "
+                                                   "activo_user = 'ana' WHERE assist_id = 7";
+    QTest::newRow("start, name with apostrophe")
+        << WorkCounter::startSql(7, QStringLiteral("O'Neil"), std::nullopt)
+        << "UPDATE tbAssist SET activo = 1, activo_data_inicio = GETDATE(), activo_user = 'O' + CHAR(39) + "
+           "'Neil' "
+           "WHERE assist_id = 7";
+    QTest::newRow("total") << WorkCounter::totalSql(7, 103)
+                           << "UPDATE tbAssist SET duracao = 103 WHERE assist_id = 7";
+    QTest::newRow("pause") << WorkCounter::pauseSql(7)
+                           << "UPDATE tbAssist SET activo = 1, activo_data_inicio = null WHERE assist_id = 7";
+    QTest::newRow("resume")
+        << WorkCounter::resumeSql(7, n)
+        << "UPDATE tbAssist SET activo = 1, activo_data_inicio = CONVERT(DATETIME,'2024-03-15 "
+           "09:05:07',102) WHERE assist_id = 7";
+    QTest::newRow("journal")
+        << WorkCounter::journalSql(7, QStringLiteral("ana"), 15)
+        << "INSERT INTO tbAssist_Details (assist_id, data, tecnico, duracao) VALUES (7,  "
+           "GETDATE(), 'ana', 15) ";
+    QTest::newRow("journal, empty name is null") << WorkCounter::journalSql(7, QString(), -30)
+                                                 << "INSERT INTO tbAssist_Details (assist_id, data, tecnico, "
+                                                    "duracao) VALUES (7,  GETDATE(), null, -30) ";
+}
+
+void TestWorkCounter::statements()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(sql, expected);
+}
+
+void TestWorkCounter::stopBooking_data()
+{
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("expectedTotal");
+    QTest::addColumn<QStringList>("expectedJournal");
+    QTest::addColumn<int>("shown"); // -1: nothing booked, the box keeps its value
+
+    QTest::newRow("20 s books nothing") << "0" << 20 << 0 << QStringList() << -1;
+    QTest::newRow("30 s rounds to 0") << "40" << 30 << 40 << QStringList() << -1;
+    QTest::newRow("5 min on 0 books 15") << "0" << 300 << 15 << QStringList{"ana:15"} << 15;
+    QTest::newRow("3 min on 10 books 15") << "10" << 180 << 15 << QStringList{"ana:15"} << 15;
+    QTest::newRow("3 min on 12 books 3") << "12" << 180 << 15 << QStringList{"ana:3"} << 15;
+    QTest::newRow("3 min on 100") << "100" << 180 << 103 << QStringList{"ana:3"} << 103;
+    QTest::newRow("90 s rounds to 2") << "20" << 90 << 22 << QStringList{"ana:2"} << 22;
+    QTest::newRow("never timed, 20 min") << "null" << 1200 << 20 << QStringList{"ana:20"} << 20;
+}
+
+void TestWorkCounter::stopBooking()
+{
+    QFETCH(QString, total);
+    QFETCH(int, seconds);
+    QFETCH(int, expectedTotal);
+    QFETCH(QStringList, expectedJournal);
+    QFETCH(int, shown);
+
+    setCounter(QStringLiteral("activo = 0, duracao = ") + total);
+    WorkCounter counter(*m_cn, QStringLiteral("ana"));
+    QCOMPARE(counter.editorToggle(kId, true), std::nullopt);
+    QVERIFY(row().running());
+    m_clock->advanceSecs(seconds);
+
+    const std::optional<qint64> result = counter.editorToggle(kId, false);
+    QCOMPARE(result.value_or(-1), qint64(shown));
+    const WorkCounter::Row after = row();
+    QCOMPARE(after.duracao, qint64(expectedTotal));
+    QCOMPARE(after.activo.toInt(), 0);
+    QVERIFY(after.inicio.isNull());
+    QVERIFY(after.user.isNull());
+    QCOMPARE(journal(*m_cn, kId), expectedJournal);
+    if (!expectedJournal.isEmpty()) {
+        // Booked at the end of the stretch, on the server clock.
+        QCOMPARE(dateValue(scalar(*m_cn, QStringLiteral("SELECT data FROM tbAssist_Details"))),
+                 std::optional(fixtureNow().addSecs(seconds)));
+    }
+}
+
+void TestWorkCounter::tickFollowsStoredState_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("runningAfter");
+    QTest::addColumn<QString>("startAfter");
+    QTest::addColumn<QString>("userAfter");
+
+    QTest::newRow("never timed, tick starts") << "activo = null" << true << true << "2024-03-15 10:00:00"
+                                              << "ana";
+    QTest::newRow("stopped, tick starts") << "activo = 0" << true << true << "2024-03-15 10:00:00"
+                                          << "ana";
+    // Loading a running request ticks the box: the stored stretch goes on untouched.
+    QTest::newRow("running, tick changes nothing")
+        << "activo = 1, activo_data_inicio = '2024-03-15 08:00:00', activo_user = 'rui'" << true << true
+        << "2024-03-15 08:00:00"
+        << "rui";
+    QTest::newRow("stopped, untick changes nothing") << "activo = 0" << false << false << ""
+                                                     << "";
+}
+
+void TestWorkCounter::tickFollowsStoredState()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, ticked);
+    QFETCH(bool, runningAfter);
+    QFETCH(QString, startAfter);
+    QFETCH(QString, userAfter);
+
+    setCounter(state);
+    WorkCounter(*m_cn, QStringLiteral("ana")).editorToggle(kId, ticked);
+    const WorkCounter::Row after = row();
+    QCOMPARE(after.running(), runningAfter);
+    QCOMPARE(after.user.toString(), userAfter);
+    QCOMPARE(dateValue(after.inicio), dateValue(startAfter));
+    QVERIFY(journal(*m_cn, kId).isEmpty());
+}
+
+void TestWorkCounter::pauseBooksWithoutMinimumThenTerminate()
+{
+    WorkCounter ana(*m_cn, QStringLiteral("ana"));
+    ana.editorToggle(kId, true);
+    m_clock->advanceSecs(5 * 60);
+    QCOMPARE(ana.pauseOrResumeState(kId), WorkCounter::PauseResult::Paused);
+
+    WorkCounter::Row paused = row();
+    QVERIFY(paused.paused());
+    QCOMPARE(paused.duracao, qint64(5));
+    QCOMPARE(paused.user.toString(), QStringLiteral("ana"));
+    QCOMPARE(journal(*m_cn, kId), QStringList{"ana:5"});
+
+    m_clock->advanceSecs(40 * 60); // paused time counts for nothing
+    QVERIFY(ana.terminate(kId));
+    const WorkCounter::Row stopped = row();
+    QCOMPARE(stopped.duracao, qint64(5));
+    QCOMPARE(stopped.activo.toInt(), 0);
+    QVERIFY(stopped.user.isNull());
+    QCOMPARE(journal(*m_cn, kId), QStringList{"ana:5"});
+}
+
+void TestWorkCounter::untickWhilePausedBooksNothing()
+{
+    setCounter(QStringLiteral("activo = 1, activo_data_inicio = null, activo_user = 'ana', duracao = 7"));
+    QCOMPARE(WorkCounter(*m_cn, QStringLiteral("ana")).editorToggle(kId, false), std::nullopt);
+    const WorkCounter::Row after = row();
+    QCOMPARE(after.activo.toInt(), 0);
+    QVERIFY(after.user.isNull());
+    QCOMPARE(after.duracao, qint64(7));
+    QVERIFY(journal(*m_cn, kId).isEmpty());
+}
+
+void TestWorkCounter::resumeKeepsOpener()
+{
+    WorkCounter(*m_cn, QStringLiteral("ana")).editorToggle(kId, true);
+    m_clock->advanceSecs(20 * 60);
+    WorkCounter rui(*m_cn, QStringLiteral("rui"));
+    QCOMPARE(rui.pauseOrResumeState(kId), WorkCounter::PauseResult::Paused);
+    m_clock->advanceSecs(60 * 60);
+    QCOMPARE(rui.pauseOrResumeState(kId), WorkCounter::PauseResult::Resumed);
+
+    const WorkCounter::Row resumed = row();
+    QVERIFY(resumed.running());
+    QCOMPARE(resumed.user.toString(), QStringLiteral("ana"));
+    QCOMPARE(dateValue(resumed.inicio), std::optional(m_clock->now()));
+    // The minutes count for whoever paused.
+    QCOMPARE(journal(*m_cn, kId), QStringList{"rui:20"});
+}
+
+void TestWorkCounter::stoppedElsewhereIsNotResumed()
+{
+    setCounter(QStringLiteral("activo = 0, duracao = 30"));
+    QCOMPARE(WorkCounter(*m_cn, QStringLiteral("ana")).pauseOrResumeState(kId),
+             WorkCounter::PauseResult::Stopped);
+    const WorkCounter::Row after = row();
+    QCOMPARE(after.activo.toInt(), 0);
+    QVERIFY(after.inicio.isNull());
+    QCOMPARE(after.duracao, qint64(30));
+}
+
+void TestWorkCounter::missingRequestChangesNothing()
+{
+    WorkCounter counter(*m_cn, QStringLiteral("ana"));
+    QVERIFY(!counter.read(999).found);
+    QCOMPARE(counter.editorToggle(999, true), std::nullopt);
+    QCOMPARE(counter.pauseOrResumeState(999), WorkCounter::PauseResult::NotFound);
+    QVERIFY(!counter.terminate(999));
+    QCOMPARE(scalar(*m_cn, QStringLiteral("SELECT COUNT(*) FROM tbAssist WHERE activo <> 0")).toInt(), 0);
+    QCOMPARE(scalar(*m_cn, QStringLiteral("SELECT COUNT(*) FROM tbAssist_Details")).toInt(), 0);
+}
+
+void TestWorkCounter::unreadableStartFailsWithoutBooking()
+{
+    setCounter(QStringLiteral("activo = 1, activo_data_inicio = 'ontem', activo_user = 'ana', duracao = 30"));
+    WorkCounter counter(*m_cn, QStringLiteral("ana"));
+    QVERIFY_THROWS_EXCEPTION(OrvaneError, counter.editorToggle(kId, false));
+    QCOMPARE(row().duracao, qint64(30));
+    QVERIFY(journal(*m_cn, kId).isEmpty());
+}
+
+void TestWorkCounter::twoConnectionsShareOneCounter()
+{
+    Connection other;
+    other.open(m_db->licString());
+    WorkCounter ana(*m_cn, QStringLiteral("ana"));
+    WorkCounter rui(other, QStringLiteral("rui"));
+
+    ana.editorToggle(kId, true);
+    QVERIFY(rui.read(kId).running());
+    m_clock->advanceSecs(25 * 60);
+    QVERIFY(rui.pauseOrResume(kId));
+    QVERIFY(ana.read(kId).paused());
+    QVERIFY(ana.terminate(kId));
+    const WorkCounter::Row seen = rui.read(kId);
+    QVERIFY(!seen.running() && !seen.paused());
+    QCOMPARE(seen.duracao, qint64(25));
+    QCOMPARE(journal(other, kId), QStringList{"rui:25"});
+}
+
+QTEST_GUILESS_MAIN(TestWorkCounter)
+#include "tst_WorkCounter.moc"

@@ -1,0 +1,120 @@
+#include "worktime/DailyStats.h"
+
+#include "foundation/db/Connection.h"
+#include "foundation/db/ListField.h"
+#include "foundation/errors/ErrorConvention.h"
+#include "foundation/sqltext/SqlText.h"
+#include "foundation/sqltext/ValueText.h"
+#include "foundation/ui/ControlValues.h"
+#include "foundation/ui/MainHost.h"
+#include "foundation/ui/ReportList.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <cmath>
+#include <utility>
+
+namespace orvane {
+
+namespace {
+
+const QString kSelect = QStringLiteral(
+    "SELECT tbAssist_Details.id, tbAssist_Details.data as data_detail, tbAssist_Details.duracao as "
+    "duracao_detail, "
+    "tbAssist_Details.tecnico as tecnico_detail, vwAssist_software.* FROM tbAssist_Details LEFT JOIN "
+    "vwAssist_software ON tbAssist_Details.assist_id = vwAssist_software.assist_id WHERE ");
+
+QString keyOf(const QVariant &id)
+{
+    const std::optional<double> n = numberValue(id);
+    return n ? QStringLiteral("#") + QString::number(qRound64(*n)) : QStringLiteral("#");
+}
+
+} // namespace
+
+DailyStats::DailyStats(MainHost &host, const Widgets &widgets, std::function<bool()> licUp, QObject *parent)
+    : QObject(parent), m_host(host), m_w(widgets), m_licUp(std::move(licUp))
+{
+}
+
+QString DailyStats::statsSql(const std::optional<QString> &tecnico, const QDate &day)
+{
+    // The day ends at 23:59:00: a booking in its last minute is not counted on it.
+    const QString from = SqlValue(QDateTime(day, QTime(0, 0)), SqlDate);
+    const QString to = SqlValue(QDateTime(day, QTime(23, 59)), SqlDate);
+    const QString who = tecnico ? QStringLiteral("tbAssist_Details.tecnico = ") + SqlValue(*tecnico, SqlText)
+                                : QStringLiteral("tbAssist_Details.tecnico is null");
+    return kSelect + who + QStringLiteral(" AND tbAssist_Details.data >= ") + from +
+           QStringLiteral(" AND tbAssist_Details.data <= ") + to;
+}
+
+QString DailyStats::iconFor(const QVariant &icon)
+{
+    const QString name = isNullValue(icon) ? QString() : icon.toString();
+    if (name == QLatin1String("P1"))
+        return QStringLiteral("4");
+    if (name == QLatin1String("P2"))
+        return QStringLiteral("3");
+    if (name == QLatin1String("P3"))
+        return QStringLiteral("2");
+    if (name == QLatin1String("C"))
+        return QStringLiteral("1");
+    return {};
+}
+
+double DailyStats::hoursOf(double minutes)
+{
+    // nearbyint rounds in the default mode, which takes halves to the even neighbour.
+    return std::nearbyint(minutes / 60.0 * 100.0) / 100.0;
+}
+
+void DailyStats::Fill_Stats()
+{
+    Procedure p;
+    p.object = QStringLiteral("frmMain");
+    p.procedure = QStringLiteral("Fill_Stats");
+    p.rule = ReportRule::Plain;
+    p.busy = true;
+    guarded(p, [this] {
+        ReportList *list = m_w.ListView3;
+        const QString remembered = list->currentRow() >= 0 ? list->selectedKey() : QString();
+        if (!m_licUp())
+            return;
+
+        list->clear();
+        const std::optional<QString> tecnico = m_w.FXUtilizador_ID->currentIndex() >= 0
+                                                   ? std::optional(m_w.FXUtilizador_ID->currentText())
+                                                   : std::nullopt;
+        double total = 0;
+        Recordset rs = m_host.cnLic().execute(statsSql(tecnico, m_w.FXDate->date()));
+        {
+            ReportList::Batch batch(*list);
+            while (!rs.eof()) {
+                const QVariant minutes = rs.field(QStringLiteral("duracao_detail"));
+                // A booking whose request is gone from the view is still listed, without an
+                // icon: the total counts it, so the list shows it.
+                list->addRow(keyOf(rs.field(QStringLiteral("id"))),
+                             {ListField(rs, QStringLiteral("data_detail"), ListDateTime),
+                              ListField(rs, QStringLiteral("duracao_detail"), ListWhole),
+                              ListField(rs, QStringLiteral("cliente"), ListText),
+                              ListField(rs, QStringLiteral("utilizador"), ListText),
+                              ListField(rs, QStringLiteral("descrit"), ListText),
+                              ListField(rs, QStringLiteral("status"), ListText),
+                              ListField(rs, QStringLiteral("date_closed"), ListDateTime),
+                              ListField(rs, QStringLiteral("tecnico"), ListText)},
+                             iconFor(rs.field(QStringLiteral("icon"))));
+                if (const std::optional<double> m = numberValue(minutes))
+                    total += *m;
+                rs.moveNext();
+            }
+        }
+        rs.close();
+
+        if (!remembered.isEmpty())
+            list->selectKey(remembered);
+        SetControlValue(m_w.FXContagem, hoursOf(total), FieldGeneral);
+    });
+}
+
+} // namespace orvane

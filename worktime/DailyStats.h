@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+namespace orvane {
+
+class MainHost;
+class ReportList;
+
+// The daily statistics pane of the main window: one technician's bookings of one day from
+// the work-time journal, and the day's total in hours.
+class DailyStats : public QObject {
+    Q_OBJECT
+
+public:
+    struct Widgets {
+        QComboBox *FXUtilizador_ID = nullptr;
+        QDateEdit *FXDate = nullptr;
+        ReportList *ListView3 = nullptr;
+        QLineEdit *FXContagem = nullptr;
+    };
+
+    // licUp: whether the application database is connected (its status link hidden).
+    DailyStats(MainHost &host, const Widgets &widgets, std::function<bool()> licUp,
+               QObject *parent = nullptr);
+
+    void Fill_Stats();
+
+    // tecnico: the chosen technician, none for the bookings without one.
+    static QString statsSql(const std::optional<QString> &tecnico, const QDate &day);
+    // The queue picture of a request's icon column; empty for an unknown value.
+    static QString iconFor(const QVariant &icon);
+    // Minutes as hours with at most two decimals, halves to the even neighbour.
+    static double hoursOf(double minutes);
+
+private:
+    MainHost &m_host;
+    Widgets m_w;
+    std::function<bool()> m_licUp;
+};
+
+} // namespace orvane

@@ -1,0 +1,30 @@
+#include "worktime/Install.h"
+
+#include "mainwindow/frmMain.h"
+#include "worktime/DailyStats.h"
+#include "worktime/WorkingList.h"
+
+#include <QCursor>
+
+namespace orvane {
+
+void installWorktime(frmMain &window)
+{
+    auto licUp = [&window] { return window.licServerUp(); };
+
+    auto *working =
+        new WorkingList(window,
+                        {window.ListView4(), window.FXTodos(), window.mnWorking(), window.mnWorkingAbrir(),
+                         window.mnWorkingPausa(), window.mnWorkingTerminar()},
+                        licUp, &window);
+    window.fillWorkingHook = [working] { working->Fill_Working(); };
+    window.timer4Hook = [working] { working->Timer4_Timer(); };
+    window.workingMenuHook = [working](bool itemClicked) { working->showMenu(itemClicked, QCursor::pos()); };
+
+    auto *stats = new DailyStats(
+        window, {window.FXUtilizador_ID(), window.FXDate(), window.ListView3(), window.FXContagem()}, licUp,
+        &window);
+    window.fillStatsHook = [stats] { stats->Fill_Stats(); };
+}
+
+} // namespace orvane

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace orvane {
+
+class frmMain;
+
+// Attaches the work-in-progress list and the daily statistics to the main window. Call
+// before the window is first shown, so that its work timer starts with it.
+void installWorktime(frmMain &window);
+
+} // namespace orvane
