@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+namespace orvane {
+
+// The dark red band with white bold text at the top of the request windows.
+QFrame *makeHeaderBand(QWidget *parent, const QString &text = QString(), QLabel **label = nullptr);
+// White bold text for a label inside a band.
+void styleBandLabel(QLabel *label);
+
+} // namespace orvane

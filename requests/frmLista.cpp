@@ -1,0 +1,224 @@
+#include "requests/frmLista.h"
+
+#include "foundation/db/Connection.h"
+#include "foundation/errors/ErrorConvention.h"
+#include "foundation/errors/OrvaneError.h"
+#include "foundation/services/Clock.h"
+#include "foundation/services/UiService.h"
+#include "foundation/sqltext/ValueText.h"
+#include "foundation/ui/MainHost.h"
+#include "foundation/ui/Twips.h"
+#include "requests/OptionCatalog.h"
+#include "requests/frmPedido.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+const QString kObject = QStringLiteral("frmLista");
+
+Procedure proc(const char *name, bool busy = false)
+{
+    Procedure p;
+    p.object = kObject;
+    p.procedure = QString::fromLatin1(name);
+    p.busy = busy;
+    return p;
+}
+
+constexpr int kKeyRole = Qt::UserRole + 1;
+
+} // namespace
+
+frmLista::frmLista(QWidget *owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(kObject);
+    setWindowTitle(QStringLiteral("Lista de Opções"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto *search = new QHBoxLayout;
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAccessibleName(QStringLiteral("Procurar"));
+    Command4 = new QPushButton(QStringLiteral("Procurar"), this);
+    Command4->setObjectName(QStringLiteral("Command4"));
+    search->addWidget(Text1);
+    search->addWidget(Command4);
+    layout->addLayout(search);
+
+    auto *edit = new QHBoxLayout;
+    Command1_1 = new QPushButton(QStringLiteral("Adicionar"), this);
+    Command1_1->setObjectName(QStringLiteral("Command1_1"));
+    Command1_2 = new QPushButton(QStringLiteral("Remover"), this);
+    Command1_2->setObjectName(QStringLiteral("Command1_2"));
+    edit->addWidget(Command1_1);
+    edit->addWidget(Command1_2);
+    edit->addStretch();
+    layout->addLayout(edit);
+
+    ListView1 = new QListWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setAccessibleName(QStringLiteral("Lista de Opções"));
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setMinimumSize(360, 240);
+    layout->addWidget(ListView1);
+
+    auto *buttons = new QHBoxLayout;
+    Command2 = new QPushButton(QStringLiteral("OK"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command3 = new QPushButton(QStringLiteral("Cancelar"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    buttons->addStretch();
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command3);
+    layout->addLayout(buttons);
+
+    connect(Command4, &QPushButton::clicked, this, &frmLista::Command4_Click);
+    connect(Command1_1, &QPushButton::clicked, this, [this] { Command1_Click(1); });
+    connect(Command1_2, &QPushButton::clicked, this, [this] { Command1_Click(2); });
+    connect(Command2, &QPushButton::clicked, this, &frmLista::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmLista::Command3_Click);
+    connect(ListView1, &QListWidget::itemDoubleClicked, this, [this] { Command2_Click(); });
+    Text1->installEventFilter(this);
+
+    setTabOrder(Text1, Command4);
+    setTabOrder(Command4, Command1_1);
+    setTabOrder(Command1_1, Command1_2);
+    setTabOrder(Command1_2, ListView1);
+    setTabOrder(ListView1, Command2);
+    setTabOrder(Command2, Command3);
+}
+
+frmLista::~frmLista() = default;
+
+void frmLista::Load()
+{
+    guarded(proc("Form_Load"), [&] {
+        adjustSize();
+        if (QScreen *screen = this->screen()) {
+            const QRect s = screen->geometry();
+            move(s.width() - frameGeometry().width() - twipsToPixels(250),
+                 s.height() - frameGeometry().height() - twipsToPixels(700));
+        }
+        fill(OptionCatalog(OpType).loadSql());
+    });
+}
+
+void frmLista::fill(const QString &sql)
+{
+    if (!MainForm || !MainForm->Main)
+        throw OrvaneError(91, QStringLiteral("Object variable or With block variable not set"));
+    Recordset rs = MainForm->Main->cnLic().execute(sql);
+    ListView1->clear();
+    for (; !rs.eof(); rs.moveNext())
+        addEntry(rs.field(QStringLiteral("descrit")).toString(),
+                 QStringLiteral("#") + rs.field(QStringLiteral("problem_id")).toString());
+    rs.close();
+}
+
+void frmLista::addEntry(const QString &text, const QString &key)
+{
+    auto *item = new QListWidgetItem(QIcon(QStringLiteral(":/editor/option.svg")), text, ListView1);
+    item->setData(kKeyRole, key);
+}
+
+void frmLista::Command4_Click()
+{
+    guarded(proc("Command4_Click", true), [&] { fill(OptionCatalog(OpType).searchSql(Text1->text())); });
+}
+
+void frmLista::Command1_Click(int index)
+{
+    guarded(proc("Command1_Click"), [&] {
+        const OptionCatalog catalog(OpType);
+        if (index == 1) {
+            const auto answer =
+                ui().inputBox(QStringLiteral("Digite a descrição:"), windowTitle(), QString());
+            if (!answer || answer->isEmpty())
+                return;
+            Connection &cn = MainForm->Main->cnLic();
+            cn.execute(catalog.insertSql(*answer));
+            Recordset rs = cn.execute(QStringLiteral("SELECT @@Identity as last"));
+            const QVariant last = rs.eof() ? QVariant() : rs.field(QStringLiteral("last"));
+            rs.close();
+            addEntry(*answer, last.isNull() ? QString() : QStringLiteral("#") + last.toString());
+        } else if (index == 2) {
+            if (ListView1->count() == 0)
+                return;
+            QListWidgetItem *item = ListView1->currentItem();
+            if (!item)
+                return;
+            if (!ui().question(QStringLiteral("Deseja mesmo remover a opção '") + item->text() +
+                                   QStringLiteral("'?"),
+                               MsgIcon::Question, windowTitle(), false))
+                return;
+            const QString key = item->data(kKeyRole).toString();
+            if (!key.isEmpty())
+                MainForm->Main->cnLic().execute(catalog.deleteSql(key.mid(1).toInt()));
+            delete item;
+        }
+    });
+}
+
+void frmLista::Command2_Click()
+{
+    guarded(proc("Command2_Click"), [&] {
+        QListWidgetItem *item = ListView1->currentItem();
+        if (ListView1->count() > 0 && item && MainForm) {
+            QPlainTextEdit *target = OpType == 1 ? MainForm->FXDescrit : MainForm->FXDescrit_Closed;
+            target->setPlainText(
+                OptionCatalog(OpType).append(target->toPlainText(), item->text(), clock().now()));
+        }
+    });
+    close();
+}
+
+void frmLista::Command3_Click()
+{
+    close();
+}
+
+bool frmLista::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Text1 && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            Command4_Click();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLista::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    // Enter searches from the search box and chooses from the list.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (Text1->hasFocus())
+            Command4_Click();
+        else
+            Command2_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace orvane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "foundation/db/Connection.h"
+#include "foundation/ui/MainHost.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnv.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QDialog;
+
+namespace orvane::test {
+
+// Customers, end users, types and requests for the editor. Customers 5 to 7 have a
+// monthly contract of 10 (5, 7) or 100 (6) hours whose current period began at the start
+// of this month: 5 has used 95 % of it, 6 94.9 %, 7 nothing.
+extern const char *const kRequestsFixtureSql;
+
+// The main window as the editor sees it: a real connection on a fresh database and a
+// record of the refreshes asked for.
+class FakeMain : public MainHost {
+public:
+    FakeMain();
+    ~FakeMain() override;
+
+    Connection &cnLic() override { return m_cn; }
+    Connection &cnMain() override { return m_cn; }
+    QString userName() const override { return QStringLiteral("Ana Costa"); }
+    void Fill_Assist(int assistId) override { fillAssist.append(assistId); }
+    void Fill_Working() override { ++fillWorking; }
+    QWidget *hostWindow() override { return &m_window; }
+
+    TestDatabase &db() { return m_db; }
+    // One value of one row, for checking what a statement wrote.
+    QVariant value(const QString &sql);
+
+    QList<int> fillAssist;
+    int fillWorking = 0;
+
+private:
+    TestEnv m_env;
+    TestDatabase m_db;
+    Connection m_cn;
+    QWidget m_window;
+};
+
+// Collects the reports handed to the reporter while it lives.
+struct ReportCatcher {
+    ReportCatcher();
+    ~ReportCatcher();
+    QList<QStringList> reports;
+};
+
+// Drives the modal dialogs of the request windows while it lives.
+struct ModalScript {
+    explicit ModalScript(std::function<void(QDialog &)> runner);
+    ~ModalScript();
+};
+
+} // namespace orvane::test
