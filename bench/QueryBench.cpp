@@ -1,0 +1,358 @@
+// Times each statement three ways on the same files: through Connection (translation,
+// QtSql and our recordset), its translated text through the sqlite3 C API, and the same
+// statement written by hand in SQLite's dialect through the C API.
+//
+//   orvane-admin generate realistic --folder /tmp/bench
+//   orvane-bench --folder /tmp/bench [--runs 21] [--technician tec01] [--day yyyy-MM-dd] [--plans]
+
+#include "foundation/db/Connection.h"
+#include "foundation/db/Definitions.h"
+#include "foundation/db/SqliteFunctions.h"
+#include "foundation/db/TsqlTranslator.h"
+#include "foundation/errors/OrvaneError.h"
+#include "foundation/sqltext/SqlText.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace orvane;
+
+namespace {
+
+struct Case {
+    QString name;
+    bool mainDatabase; // Nextrel instead of Licserver
+    QString tsql;
+    QString sqlite;
+};
+
+// The queue filter of the pending and scheduled lists, as the program writes it.
+const QString kEndOfToday = QStringLiteral(
+    "CONVERT(DATETIME, CAST(YEAR(GETDATE()) as varchar) + '-' + CAST(MONTH(GETDATE()) as varchar) + '-' + "
+    "CAST(DAY(GETDATE()) as varchar) + ' 23:59:59',102)");
+const QString kEndOfTodaySqlite = QStringLiteral("strftime('%Y-%m-%d 23:59:59', 'now', 'localtime')");
+const QString kOpenNoSoftware = QStringLiteral(
+    "closed = 0 AND (software is null OR software = 0) AND (presente is null OR presente = 0)");
+
+std::vector<Case> cases(const QString &technician, const QDate &day, const QDate &callDay)
+{
+    const QString tech = SqlValue(technician, SqlTextNotNull);
+    const QString from = SqlValue(QDateTime(day, QTime(0, 0)), SqlDate);
+    const QString to = SqlValue(QDateTime(day, QTime(23, 59)), SqlDate);
+    const QString fromText =
+        QLatin1Char('\'') + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00'");
+    const QString toText =
+        QLatin1Char('\'') + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00'");
+    const QString dayText = callDay.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString stats = QStringLiteral(
+        "SELECT tbAssist_Details.id, tbAssist_Details.data as data_detail, tbAssist_Details.duracao as "
+        "duracao_detail, tbAssist_Details.tecnico as tecnico_detail, vwAssist_software.* FROM "
+        "tbAssist_Details LEFT "
+        "JOIN vwAssist_software ON tbAssist_Details.assist_id = vwAssist_software.assist_id WHERE "
+        "tbAssist_Details.tecnico = ");
+    const QString list = QStringLiteral("SELECT * FROM vwAssist_software WHERE ");
+    const QString count = QStringLiteral("SELECT COUNT(*) as no FROM vwAssist_software WHERE ");
+    const QString calls = QStringLiteral(
+        "SELECT tbRDIS_Server.*, tbContactos.nome_union, tbContactos.chave FROM tbRDIS_Server LEFT JOIN "
+        "tbContactos_Telefones ON Ltrim(Rtrim(tbRDIS_Server.Call_From)) = "
+        "Ltrim(Rtrim(tbContactos_Telefones.telefone)) "
+        "LEFT JOIN tbContactos ON tbContactos_Telefones.contacto_id = tbContactos.contacto_id    WHERE ");
+    return {
+        {QStringLiteral("queue 1 Pedidos Pendentes"), false,
+         list + QStringLiteral("(date_agendado <= ") + kEndOfToday +
+             QStringLiteral(" OR date_agendado is null) AND ") + kOpenNoSoftware +
+             QStringLiteral(" ORDER BY data_limite"),
+         list + QStringLiteral("(date_agendado <= ") + kEndOfTodaySqlite +
+             QStringLiteral(" OR date_agendado is null) AND ") + kOpenNoSoftware +
+             QStringLiteral(" ORDER BY data_limite")},
+        {QStringLiteral("queue 2 Pedidos Agendados"), false,
+         list + QStringLiteral("date_agendado >= ") + kEndOfToday + QStringLiteral(" AND ") +
+             kOpenNoSoftware + QStringLiteral(" ORDER BY data_limite"),
+         list + QStringLiteral("date_agendado >= ") + kEndOfTodaySqlite + QStringLiteral(" AND ") +
+             kOpenNoSoftware + QStringLiteral(" ORDER BY data_limite")},
+        {QStringLiteral("queue 3 Os meus pendentes"), false,
+         list + kOpenNoSoftware + QStringLiteral(" AND tecnico = ") + tech +
+             QStringLiteral(" ORDER BY data_limite"),
+         list + kOpenNoSoftware + QStringLiteral(" AND tecnico = ") + tech +
+             QStringLiteral(" ORDER BY data_limite")},
+        {QStringLiteral("queue 4 Pendentes em Terceiros"), false,
+         list + kOpenNoSoftware + QStringLiteral(" AND terceiros <> 0 ORDER BY data_limite"),
+         list + kOpenNoSoftware + QStringLiteral(" AND terceiros <> 0 ORDER BY data_limite")},
+        {QStringLiteral("queue 5 Pendentes de Software"), false,
+         list +
+             QStringLiteral(
+                 "closed = 0 AND software <> 0 AND (presente is null OR presente = 0) ORDER BY data_limite"),
+         list +
+             QStringLiteral(
+                 "closed = 0 AND software <> 0 AND (presente is null OR presente = 0) ORDER BY data_limite")},
+        {QStringLiteral("queue 6 Máquinas Presentes"), false,
+         list +
+             QStringLiteral(
+                 "closed = 0 AND presente <> 0 AND (software is null OR software = 0) ORDER BY data_limite"),
+         list +
+             QStringLiteral(
+                 "closed = 0 AND presente <> 0 AND (software is null OR software = 0) ORDER BY data_limite")},
+        {QStringLiteral("queue 7 Assistências Concluídas"), false,
+         QStringLiteral("SELECT TOP 50 * FROM vwAssist_software WHERE closed <> 0 ORDER BY data_limite DESC"),
+         QStringLiteral(
+             "SELECT * FROM vwAssist_software WHERE closed <> 0 ORDER BY data_limite DESC LIMIT 50")},
+        {QStringLiteral("counter C1"), false,
+         count + QStringLiteral(" date_reported <= ") + kEndOfToday + QStringLiteral(" AND ") +
+             kOpenNoSoftware,
+         count + QStringLiteral(" date_reported <= ") + kEndOfTodaySqlite + QStringLiteral(" AND ") +
+             kOpenNoSoftware},
+        {QStringLiteral("counter C2"), false,
+         count + QStringLiteral("date_reported > ") + kEndOfToday + QStringLiteral(" AND ") + kOpenNoSoftware,
+         count + QStringLiteral("date_reported > ") + kEndOfTodaySqlite + QStringLiteral(" AND ") +
+             kOpenNoSoftware},
+        {QStringLiteral("counter C3"), false,
+         count + kOpenNoSoftware + QStringLiteral(" AND tecnico = ") + tech,
+         count + kOpenNoSoftware + QStringLiteral(" AND tecnico = ") + tech},
+        {QStringLiteral("counter C4"), false,
+         count + kOpenNoSoftware + QStringLiteral(" AND terceiros <> 0 "),
+         count + kOpenNoSoftware + QStringLiteral(" AND terceiros <> 0 ")},
+        {QStringLiteral("counter C5"), false,
+         count + QStringLiteral("closed = 0 AND software <> 0 AND (presente is null OR presente = 0)"),
+         count + QStringLiteral("closed = 0 AND software <> 0 AND (presente is null OR presente = 0)")},
+        {QStringLiteral("counter C6"), false,
+         count + QStringLiteral("closed = 0 AND (software is null OR software = 0) AND presente <> 0 "),
+         count + QStringLiteral("closed = 0 AND (software is null OR software = 0) AND presente <> 0 ")},
+        {QStringLiteral("statistics, one technician"), false,
+         stats + tech + QStringLiteral(" AND tbAssist_Details.data >= ") + from +
+             QStringLiteral(" AND tbAssist_Details.data <= ") + to,
+         stats + tech + QStringLiteral(" AND tbAssist_Details.data >= ") + fromText +
+             QStringLiteral(" AND tbAssist_Details.data <= ") + toText},
+        {QStringLiteral("call log, one day"), true,
+         calls + QStringLiteral("data >= CONVERT(DATETIME, '") + dayText +
+             QStringLiteral(" 0:00:00', 102) AND data <= CONVERT(DATETIME, '") + dayText +
+             QStringLiteral(" 23:59:59', 102) ORDER BY rdis_id"),
+         calls + QStringLiteral("data >= '") + dayText + QStringLiteral(" 00:00:00' AND data <= '") +
+             dayText + QStringLiteral(" 23:59:59' ORDER BY rdis_id")},
+    };
+}
+
+class RawDatabase {
+public:
+    explicit RawDatabase(const QString &file)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK)
+            throw OrvaneError(kErrInternal, QStringLiteral("cannot open ") + file);
+        registerTsqlFunctions(m_db); // the translated text calls them
+    }
+    ~RawDatabase() { sqlite3_close(m_db); }
+
+    // Runs the statement and keeps every value, as a recordset would.
+    int run(const QString &sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw OrvaneError(kErrInternal,
+                              QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(": ") + sql);
+        std::vector<QVariantList> rows;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(stmt);
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    row << QVariant(qint64(sqlite3_column_int64(stmt, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    row << QVariant(sqlite3_column_double(stmt, i));
+                    break;
+                case SQLITE_NULL:
+                    row << QVariant();
+                    break;
+                default:
+                    row << QVariant(
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i)));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            throw OrvaneError(kErrInternal, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return int(rows.size());
+    }
+
+    // SQLite's plan of the statement, one step a line.
+    QString plan(const QString &sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray explain = "EXPLAIN QUERY PLAN " + sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, explain.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw OrvaneError(kErrInternal,
+                              QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(": ") + sql);
+        QString text;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            text += QStringLiteral("    ") +
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3))) +
+                    QLatin1Char('\n');
+        sqlite3_finalize(stmt);
+        return text;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+int readAll(Connection &connection, const QString &sql)
+{
+    Recordset rs = connection.execute(sql);
+    const int columns = int(rs.columns().size());
+    int rows = 0;
+    for (; !rs.eof(); rs.moveNext(), ++rows) {
+        for (int i = 0; i < columns; ++i)
+            rs.value(i);
+    }
+    rs.close();
+    return rows;
+}
+
+// Median milliseconds of runs timings, after one warm-up; rows of the last run.
+double median(int runs, int &rows, const std::function<int()> &body)
+{
+    rows = body();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = body();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The day before the latest row of a dated table: a whole day of data.
+QDate busyDay(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QDate day;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            day =
+                QDate::fromString(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).left(10),
+                    QStringLiteral("yyyy-MM-dd"))
+                    .addDays(-1);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return day.isValid() ? day : QDate::currentDate().addDays(-1);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Times the queue, counter, statistics and call-log statements."));
+    parser.addHelpOption();
+    const QCommandLineOption folderOption(QStringLiteral("folder"),
+                                          QStringLiteral("Folder of Licserver.db and Nextrel.db."),
+                                          QStringLiteral("dir"), EmbeddedDatabaseFolder());
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Timed runs per statement."),
+                                        QStringLiteral("n"), QStringLiteral("21"));
+    const QCommandLineOption techOption(QStringLiteral("technician"),
+                                        QStringLiteral("Technician of queue 3, C3 and the statistics."),
+                                        QStringLiteral("name"), QStringLiteral("tec01"));
+    const QCommandLineOption dayOption(QStringLiteral("day"),
+                                       QStringLiteral("Day of the statistics and the call log (yyyy-MM-dd)."),
+                                       QStringLiteral("date"));
+    const QCommandLineOption plansOption(
+        QStringLiteral("plans"),
+        QStringLiteral("Print SQLite's plan of each translated statement instead of timing."));
+    const QCommandLineOption onlyOption(QStringLiteral("only"),
+                                        QStringLiteral("Only the statements whose name holds this text."),
+                                        QStringLiteral("text"));
+    parser.addOptions({folderOption, runsOption, techOption, dayOption, plansOption, onlyOption});
+    parser.process(app);
+
+    const QString folder = parser.value(folderOption);
+    const QString licFile = folder + QStringLiteral("/Licserver.db");
+    const QString mainFile = folder + QStringLiteral("/Nextrel.db");
+    const int runs = std::max(1, parser.value(runsOption).toInt());
+    QTextStream out(stdout);
+    try {
+        const QDate statsDay = parser.isSet(dayOption)
+                                   ? QDate::fromString(parser.value(dayOption), QStringLiteral("yyyy-MM-dd"))
+                                   : busyDay(licFile, "SELECT max(data) FROM tbAssist_Details");
+        const QDate callDay =
+            parser.isSet(dayOption) ? statsDay : busyDay(mainFile, "SELECT max(data) FROM tbRDIS_Server");
+
+        Connection lic;
+        lic.open(QStringLiteral("Provider=SQLite;Data Source=") + licFile);
+        Connection main;
+        main.open(QStringLiteral("Provider=SQLite;Data Source=") + mainFile);
+        RawDatabase rawLic(licFile);
+        RawDatabase rawMain(mainFile);
+
+        out << "Data set: " << folder << "; median of " << runs << " runs; statistics day "
+            << statsDay.toString(Qt::ISODate) << ", call-log day " << callDay.toString(Qt::ISODate)
+            << "; technician " << parser.value(techOption) << "\n\n";
+        if (!parser.isSet(plansOption)) {
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                       .arg(QStringLiteral("statement"), -32)
+                       .arg(QStringLiteral("rows"), 7)
+                       .arg(QStringLiteral("Connection"), 11)
+                       .arg(QStringLiteral("translated"), 11)
+                       .arg(QStringLiteral("by hand"), 9)
+                       .arg(QStringLiteral("conn/hand"), 10)
+                       .arg(QStringLiteral("tr/hand"), 8);
+            out << QStringLiteral("%1 %2 %3 %4\n")
+                       .arg(QString(), 40)
+                       .arg(QStringLiteral("ms"), 11)
+                       .arg(QStringLiteral("C API ms"), 11)
+                       .arg(QStringLiteral("C API ms"), 9);
+        }
+        for (const Case &c : cases(parser.value(techOption), statsDay, callDay)) {
+            if (!c.name.contains(parser.value(onlyOption)))
+                continue;
+            Connection &connection = c.mainDatabase ? main : lic;
+            RawDatabase &raw = c.mainDatabase ? rawMain : rawLic;
+            const QString translated = TsqlTranslator::translateUncached(c.tsql);
+            if (parser.isSet(plansOption)) {
+                out << c.name << '\n' << raw.plan(translated);
+                continue;
+            }
+            int rows = 0, translatedRows = 0, handRows = 0;
+            const double viaConnection = median(runs, rows, [&] { return readAll(connection, c.tsql); });
+            const double viaTranslation = median(runs, translatedRows, [&] { return raw.run(translated); });
+            const double byHand = median(runs, handRows, [&] { return raw.run(c.sqlite); });
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7%8\n")
+                       .arg(c.name, -32)
+                       .arg(rows, 7)
+                       .arg(viaConnection, 11, 'f', 2)
+                       .arg(viaTranslation, 11, 'f', 2)
+                       .arg(byHand, 9, 'f', 2)
+                       .arg(viaConnection / byHand, 10, 'f', 2)
+                       .arg(viaTranslation / byHand, 8, 'f', 2)
+                       .arg(rows == handRows && rows == translatedRows
+                                ? QString()
+                                : QStringLiteral("  ROWS DIFFER (%1/%2)").arg(translatedRows).arg(handRows));
+            out.flush();
+        }
+    } catch (const OrvaneError &e) {
+        QTextStream(stderr) << "orvane-bench: " << e.description() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}

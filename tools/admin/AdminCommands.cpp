@@ -1,0 +1,398 @@
+#include "tools/admin/AdminCommands.h"
+
+#include "foundation/config/ConfigStore.h"
+#include "foundation/config/TextCipher.h"
+#include "foundation/db/Connection.h"
+#include "foundation/db/Definitions.h"
+#include "foundation/errors/OrvaneError.h"
+#include "foundation/sqltext/SqlText.h"
+#include "tools/admin/DataGenerator.h"
+#include "tools/admin/ScriptFiles.h"
+#include "tools/admin/SqliteFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace orvane::admin {
+
+namespace {
+
+// Wrong use of the command line, as opposed to a failure while doing the work.
+struct UsageError {
+    QString message;
+};
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// Takes "--name value" style options and flags out of args; what remains is positional.
+class Arguments {
+public:
+    explicit Arguments(QStringList args) : m_args(std::move(args)) {}
+
+    bool flag(const QString &name) { return m_args.removeAll(name) > 0; }
+
+    QString option(const QString &name)
+    {
+        const int at = m_args.indexOf(name);
+        if (at < 0)
+            return {};
+        if (at + 1 >= m_args.size())
+            throw UsageError{name + QStringLiteral(" needs a value")};
+        const QString value = m_args.at(at + 1);
+        m_args.remove(at, 2);
+        return value;
+    }
+
+    // The positional arguments, after every option and flag was taken.
+    QStringList positional(int min, int max) const
+    {
+        for (const QString &arg : m_args) {
+            if (arg.startsWith(QStringLiteral("--")))
+                throw UsageError{QStringLiteral("unknown option ") + arg};
+        }
+        if (m_args.size() < min)
+            throw UsageError{QStringLiteral("missing arguments")};
+        if (m_args.size() > max)
+            throw UsageError{QStringLiteral("unexpected argument ") + m_args.at(max)};
+        return m_args;
+    }
+
+private:
+    QStringList m_args;
+};
+
+DataDefinition definitionNamed(const QString &name)
+{
+    if (name.compare(QStringLiteral("SqlServer"), Qt::CaseInsensitive) == 0)
+        return DataDefinition::SqlServer;
+    if (name.compare(QStringLiteral("LicServer"), Qt::CaseInsensitive) == 0)
+        return DataDefinition::LicServer;
+    throw UsageError{QStringLiteral("unknown definition \"%1\" (SqlServer or LicServer)").arg(name)};
+}
+
+// One cell of the tab-separated output, on one line whatever it holds.
+QString cellText(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        break;
+    case QMetaType::QDate:
+        text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        break;
+    case QMetaType::Double:
+        text = QString::number(value.toDouble(), 'g', 15);
+        break;
+    default:
+        text = value.toString();
+    }
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return text;
+}
+
+// A secret from standard input: one line, not echoed when typed at a terminal.
+QString readSecret(const QString &prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        err() << prompt << Qt::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err() << Qt::endl;
+    }
+    return line;
+}
+
+int init(Arguments args)
+{
+    const bool demo = args.flag(QStringLiteral("--demo"));
+    const bool force = args.flag(QStringLiteral("--force"));
+    args.positional(0, 0);
+
+    const QString folder = EmbeddedDatabaseFolder();
+    createDatabases(folder, force);
+    if (demo) {
+        const QString licFile = EmbeddedDatabaseFile(DataDefinition::LicServer);
+        const QString mainFile = EmbeddedDatabaseFile(DataDefinition::SqlServer);
+        try {
+            SqliteFile lic(licFile, false);
+            lic.exec(readScript(QStringLiteral("demo/licserver.sql")));
+            lic.exec(QStringLiteral("UPDATE tbUsers SET password = ?1 WHERE username = ?2"),
+                     {demoPassword(), kDemoTechnician});
+            SqliteFile(mainFile, false).exec(readScript(QStringLiteral("demo/nextrel.sql")));
+        } catch (...) {
+            // Half-loaded demo data would pass for a working install.
+            SqliteFile::remove(licFile);
+            SqliteFile::remove(mainFile);
+            throw;
+        }
+    }
+    out() << "Created " << EmbeddedDatabaseFile(DataDefinition::SqlServer) << " and "
+          << EmbeddedDatabaseFile(DataDefinition::LicServer) << Qt::endl;
+    if (demo) {
+        out() << "Demo technician: user name \"" << kDemoTechnician << "\", password \"" << demoPassword()
+              << "\"" << Qt::endl;
+    }
+    return 0;
+}
+
+int query(Arguments args)
+{
+    const QStringList pos = args.positional(2, 2);
+    const DataDefinition definition = definitionNamed(pos.at(0));
+
+    Connection connection;
+    connection.open(DefinitionConnectionString(definition));
+    Recordset rs = connection.execute(pos.at(1));
+    const QStringList columns = rs.columns();
+    if (!columns.isEmpty())
+        out() << columns.join(QLatin1Char('\t')) << '\n';
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < columns.size(); ++i)
+            cells << cellText(rs.value(i));
+        out() << cells.join(QLatin1Char('\t')) << '\n';
+    }
+    out() << Qt::flush;
+    rs.close();
+    connection.close();
+    return 0;
+}
+
+int user(Arguments args)
+{
+    const QString name = args.option(QStringLiteral("--name"));
+    const QStringList pos = args.positional(2, 2);
+    if (pos.at(0) != QStringLiteral("add"))
+        throw UsageError{QStringLiteral("unknown user command \"%1\"").arg(pos.at(0))};
+    const QString username = pos.at(1).trimmed();
+    if (username.isEmpty())
+        throw UsageError{QStringLiteral("the user name is empty")};
+    if (name.trimmed().isEmpty())
+        throw UsageError{QStringLiteral("--name <full name> is required")};
+
+    const QString password = readSecret(QStringLiteral("Password: "));
+    if (password.isEmpty())
+        throw OrvaneError(kErrInternal, QStringLiteral("no password given on standard input"));
+
+    Connection connection;
+    connection.open(DefinitionConnectionString(DataDefinition::LicServer));
+    const QString user = SqlValue(username, SqlText);
+    Recordset existing =
+        connection.execute(QStringLiteral("SELECT user_id FROM tbUsers WHERE username = ") + user);
+    if (!existing.eof())
+        throw OrvaneError(kErrInternal, QStringLiteral("the user \"%1\" already exists").arg(username));
+    existing.close();
+    connection.execute(
+        QStringLiteral("INSERT INTO tbUsers (username, password, nome, cliente_main_id) VALUES (") + user +
+        QStringLiteral(", ") + SqlValue(password, SqlText) + QStringLiteral(", ") +
+        SqlValue(name.trimmed(), SqlText) + QStringLiteral(", 0)"));
+    connection.close();
+    out() << "Added technician " << username << Qt::endl;
+    return 0;
+}
+
+int setting(Arguments args)
+{
+    const bool encipher = args.flag(QStringLiteral("--encipher"));
+    const QStringList pos = args.positional(3, 4);
+    const QString &keyPath = pos.at(1);
+    const QString &valueName = pos.at(2);
+    if (pos.at(0) == QStringLiteral("get")) {
+        if (pos.size() > 3 || encipher)
+            throw UsageError{QStringLiteral("setting get takes a key path and a value name")};
+        const std::optional<QString> value = ObterValorString(keyPath, valueName, std::nullopt);
+        if (!value)
+            throw OrvaneError(kErrInternal,
+                              QStringLiteral("no value \"%1\" under %2").arg(valueName, keyPath));
+        out() << *value << Qt::endl;
+        return 0;
+    }
+    if (pos.at(0) != QStringLiteral("set"))
+        throw UsageError{QStringLiteral("unknown setting command \"%1\"").arg(pos.at(0))};
+    // A secret on the command line would show in the process list; stdin keeps it out.
+    const QString data = pos.size() > 3 ? pos.at(3) : readSecret(QStringLiteral("Value: "));
+    if (!DefinirValorString(keyPath, valueName, encipher ? EncipherText(data) : data))
+        throw OrvaneError(kErrInternal,
+                          QStringLiteral("cannot write \"%1\" under %2").arg(valueName, keyPath));
+    return 0;
+}
+
+int ddl(Arguments args)
+{
+    const QStringList pos = args.positional(1, 1);
+    if (pos.at(0).compare(QStringLiteral("sqlserver"), Qt::CaseInsensitive) != 0)
+        throw UsageError{QStringLiteral("only \"ddl sqlserver\" is known")};
+    for (const char *catalog : {"Nextrel", "Licserver"}) {
+        const QString name = QString::fromLatin1(catalog);
+        out() << "IF DB_ID(N'" << name << "') IS NULL CREATE DATABASE " << name << ";\nGO\nUSE " << name
+              << ";\nGO\n\n"
+              << readScript(QStringLiteral("sqlserver/") + name.toLower() + QStringLiteral(".sql")) << '\n';
+    }
+    out() << Qt::flush;
+    return 0;
+}
+
+int generate(Arguments args)
+{
+    QString folder = args.option(QStringLiteral("--folder"));
+    const bool force = args.flag(QStringLiteral("--force"));
+    const QStringList pos = args.positional(1, 1);
+    DataSetSize size;
+    if (pos.at(0) == QStringLiteral("realistic"))
+        size = DataSetSize::realistic();
+    else if (pos.at(0) == QStringLiteral("stress"))
+        size = DataSetSize::stress();
+    else
+        throw UsageError{QStringLiteral("unknown data set \"%1\" (realistic or stress)").arg(pos.at(0))};
+    if (folder.isEmpty())
+        folder = EmbeddedDatabaseFolder();
+    folder = QDir(folder).absolutePath();
+
+    QElapsedTimer timer;
+    timer.start();
+    createDatabases(folder, force);
+    try {
+        DataGenerator(size).fill(folder + QStringLiteral("/Licserver.db"),
+                                 folder + QStringLiteral("/Nextrel.db"));
+    } catch (...) {
+        SqliteFile::remove(folder + QStringLiteral("/Licserver.db"));
+        SqliteFile::remove(folder + QStringLiteral("/Nextrel.db"));
+        throw;
+    }
+    out() << "Generated the " << pos.at(0) << " data set in " << folder << " (" << size.requests
+          << " requests, " << size.openRequests << " open, " << size.journalRows << " journal rows, "
+          << size.calls << " calls, " << size.customers << " customers, " << size.endUsers
+          << " end users) in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+QString usage()
+{
+    return QStringLiteral("Usage: orvane-admin <command> [arguments]\n"
+                          "\n"
+                          "Commands:\n"
+                          "  init [--demo] [--force]\n"
+                          "      Create Nextrel.db and Licserver.db in the embedded database folder.\n"
+                          "      --demo loads the demo data and prints the demo technician's login\n"
+                          "      (password from ORVANE_DEMO_PASSWORD, default \"orvane\");\n"
+                          "      --force replaces existing files.\n"
+                          "  query <SqlServer|LicServer> \"<T-SQL>\"\n"
+                          "      Run one statement on that connection definition and print the rows\n"
+                          "      as tab-separated text under a header line (NULL for a null value).\n"
+                          "  user add <username> --name <full name>\n"
+                          "      Add a technician; the password is read from standard input.\n"
+                          "  setting get <key path> <value name>\n"
+                          "  setting set <key path> <value name> [data] [--encipher]\n"
+                          "      Read or write a configuration value. Without data the value is read\n"
+                          "      from standard input; --encipher stores it enciphered (passwords).\n"
+                          "  ddl sqlserver\n"
+                          "      Print the SQL Server DDL of both databases (for sqlcmd).\n"
+                          "  generate <realistic|stress> [--folder DIR] [--force]\n"
+                          "      Create both databases filled with a benchmark data set, in DIR or\n"
+                          "      the embedded database folder.\n"
+                          "\n"
+                          "Exit status: 0 done, 1 failed, 2 wrong usage.\n");
+}
+
+QString demoPassword()
+{
+    const QString configured = QString::fromLocal8Bit(qgetenv("ORVANE_DEMO_PASSWORD"));
+    return configured.isEmpty() ? QStringLiteral("orvane") : configured;
+}
+
+void createDatabases(const QString &folder, bool force)
+{
+    const QString licFile = folder + QStringLiteral("/Licserver.db");
+    const QString mainFile = folder + QStringLiteral("/Nextrel.db");
+    for (const QString &file : {mainFile, licFile}) {
+        if (QFileInfo::exists(file) && !force)
+            throw OrvaneError(kErrInternal,
+                              QStringLiteral("%1 already exists; use --force to replace it").arg(file));
+    }
+    // Read both scripts first so a missing one changes nothing on disk.
+    const QString licScript = readScript(QStringLiteral("sqlite/licserver.sql"));
+    const QString mainScript = readScript(QStringLiteral("sqlite/nextrel.sql"));
+    if (!QDir().mkpath(folder))
+        throw OrvaneError(kErrInternal, QStringLiteral("cannot create the folder %1").arg(folder));
+    for (const QString &file : {mainFile, licFile}) {
+        if (!SqliteFile::remove(file))
+            throw OrvaneError(kErrInternal, QStringLiteral("cannot replace %1").arg(file));
+    }
+    try {
+        SqliteFile(mainFile, true).exec(mainScript);
+        SqliteFile(licFile, true).exec(licScript);
+    } catch (...) {
+        SqliteFile::remove(mainFile);
+        SqliteFile::remove(licFile);
+        throw;
+    }
+}
+
+int run(const QStringList &arguments)
+{
+    if (arguments.isEmpty() || arguments.contains(QStringLiteral("--help")) ||
+        arguments.contains(QStringLiteral("-h"))) {
+        (arguments.isEmpty() ? err() : out()) << usage() << Qt::flush;
+        return arguments.isEmpty() ? 2 : 0;
+    }
+    const QString command = arguments.first();
+    Arguments rest(arguments.mid(1));
+    try {
+        if (command == QStringLiteral("init"))
+            return init(std::move(rest));
+        if (command == QStringLiteral("query"))
+            return query(std::move(rest));
+        if (command == QStringLiteral("user"))
+            return user(std::move(rest));
+        if (command == QStringLiteral("setting"))
+            return setting(std::move(rest));
+        if (command == QStringLiteral("ddl"))
+            return ddl(std::move(rest));
+        if (command == QStringLiteral("generate"))
+            return generate(std::move(rest));
+        throw UsageError{QStringLiteral("unknown command \"%1\"").arg(command)};
+    } catch (const UsageError &e) {
+        err() << "orvane-admin: " << e.message << "\nTry 'orvane-admin --help'." << Qt::endl;
+        return 2;
+    } catch (const OrvaneError &e) {
+        err() << "orvane-admin: " << e.description();
+        if (e.number() != kErrInternal)
+            err() << " (error " << e.number() << ")";
+        err() << Qt::endl;
+        return 1;
+    }
+}
+
+} // namespace orvane::admin
