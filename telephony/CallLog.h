@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QDateEdit;
+class QMenu;
+class QPoint;
+
+namespace orvane {
+
+class MainHost;
+class ReportList;
+
+// The main-window controls of the call log, and how to tell whether each database
+// link is up (a status link that is shown means down).
+struct CallLogView {
+    ReportList *ListView1 = nullptr;
+    QDateEdit *FXData_Inicio = nullptr;
+    QDateEdit *FXData_Fim = nullptr;
+    QMenu *mnCalls = nullptr;
+    QAction *mnCallsRegistarPedido = nullptr;
+    QAction *mnCallsRefrescar = nullptr;
+    std::function<bool()> mainServerUp;
+    std::function<bool()> licServerUp;
+};
+
+// The telephone calls logged by the call server between two dates, the answered flag,
+// and new requests for a caller's customer.
+class CallLog : public QObject {
+    Q_OBJECT
+
+public:
+    CallLog(MainHost &host, CallLogView view, QObject *parent = nullptr);
+
+    void Fill_Calls();
+    void ListView1_ItemCheck(int row, bool checked);
+    // Right-button release over the list.
+    void showMenu(bool itemClicked, const QPoint &globalPos);
+    void mnCallsRegistarPedido_Click();
+    // A call-server notification: the new call is shown and the window comes forward.
+    void showNewCall();
+
+private:
+    MainHost &m_host;
+    CallLogView m_view;
+};
+
+} // namespace orvane

@@ -1,0 +1,37 @@
+#include "telephony/Install.h"
+
+#include "mainwindow/ClickableLabel.h"
+#include "mainwindow/frmMain.h"
+#include "telephony/CallLog.h"
+#include "telephony/CallServerLink.h"
+
+#include <QCursor>
+
+namespace orvane {
+
+void installTelephony(frmMain &main)
+{
+    CallLogView view;
+    view.ListView1 = main.ListView1();
+    view.FXData_Inicio = main.FXData_Inicio();
+    view.FXData_Fim = main.FXData_Fim();
+    view.mnCalls = main.mnCalls();
+    view.mnCallsRegistarPedido = main.mnCallsRegistarPedido();
+    view.mnCallsRefrescar = main.mnCallsRefrescar();
+    view.mainServerUp = [&main] { return main.mainServerUp(); };
+    view.licServerUp = [&main] { return main.licServerUp(); };
+    auto *log = new CallLog(main, std::move(view), &main);
+    log->setObjectName(QStringLiteral("callLog"));
+
+    auto *link = new CallServerLink({main.Label_ISDN(), main.Label_ISDN_Status()}, &main);
+    link->setObjectName(QStringLiteral("callServerLink"));
+    link->setNotificationHandler([log] { log->showNewCall(); });
+
+    main.fillCallsHook = [log] { log->Fill_Calls(); };
+    main.callsMenuHook = [log](bool itemClicked) { log->showMenu(itemClicked, QCursor::pos()); };
+    main.reStartHook = [link] { link->ReStart(); };
+    main.disconnectHook = [link] { link->mnDesligar_Click(); };
+    main.timer1Hook = [link] { link->Timer1_Timer(); };
+}
+
+} // namespace orvane
