@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace orvane {
+
+// Outcomes the report procedure tells apart, numbered as the mail controls numbered them.
+constexpr int kMailUserAbort = 32001; // the user cancelled the logon
+constexpr int kMailLoginFailure = 32003;
+constexpr int kMailUnknownRecipient = 32014;
+
+struct MailRecipient {
+    enum Type { To = 1, Cc = 2 };
+    QString address;
+    Type type = To;
+    bool operator==(const MailRecipient &) const = default;
+};
+
+struct MailMessage {
+    QList<MailRecipient> recipients;
+    QString subject;
+    QString body; // the report's own line breaks; the client converts them for mail
+};
+
+// The user's own mail program, reached the way the report needs it: sign on, resolve each
+// address, then hand over a message to its compose window where the user may still edit
+// or cancel it.
+class MailClient {
+public:
+    virtual ~MailClient();
+    // Throws OrvaneError; kMailUserAbort when the user cancelled.
+    virtual void logon() = 0;
+    // Throws OrvaneError(kMailUnknownRecipient) when the mail program cannot take the address.
+    virtual void resolve(const QString &address) = 0;
+    // Opens the compose window; false when that could not be done.
+    virtual bool compose(const MailMessage &message) = 0;
+};
+
+MailClient &mailClient();
+// Installs a client (not owned); nullptr restores the default, xdg-email.
+void setMailClient(MailClient *client);
+
+// Every line break of the text (LF CR as the report writes them, CR LF, or a lone LF or
+// CR as typed) as the CR LF of mail.
+QString toMailLineBreaks(const QString &text);
+
+// The desktop's mail program through xdg-email, started with an argument list.
+class XdgEmailClient : public MailClient {
+public:
+    void logon() override;
+    void resolve(const QString &address) override;
+    bool compose(const MailMessage &message) override;
+
+    // What xdg-email is given: options, then the primary recipients.
+    static QStringList arguments(const MailMessage &message);
+    // An address that xdg-email passes on unchanged: one plain addr-spec.
+    static bool acceptsAddress(const QString &address);
+};
+
+} // namespace orvane

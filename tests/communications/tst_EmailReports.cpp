@@ -1,0 +1,380 @@
+#include "communications/EmailReports.h"
+#include "communications/Install.h"
+#include "communications/MailClient.h"
+#include "foundation/errors/OrvaneError.h"
+#include "foundation/services/ScriptedUi.h"
+#include "tests/communications/CommsFixture.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+// Records what the report procedure asks of the mail program.
+class RecordingMail : public MailClient {
+public:
+    void logon() override
+    {
+        ++logons;
+        if (logonError)
+            throw OrvaneError(logonError, QStringLiteral("logon refused"));
+    }
+    void resolve(const QString &address) override
+    {
+        if (unknown.contains(address))
+            throw OrvaneError(kMailUnknownRecipient, QStringLiteral("Unknown recipient"));
+    }
+    bool compose(const MailMessage &message) override
+    {
+        if (onCompose)
+            onCompose();
+        sent.append(message);
+        return false; // the technician cancelled the compose window: nothing changes
+    }
+
+    int logons = 0;
+    int logonError = 0;
+    QSet<QString> unknown;
+    QList<MailMessage> sent;
+    std::function<void()> onCompose;
+};
+
+const QString kSep = QStringLiteral("\n\r");
+} // namespace
+
+class tst_EmailReports : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reportBuiltFromTheEditor();
+    void flagWrittenBeforeHandOver_data();
+    void flagWrittenBeforeHandOver();
+    void stopsWithAMessage_data();
+    void stopsWithAMessage();
+    void presentMachineWithoutTechnician();
+    void logonOncePerEditorWindow();
+    void failuresBeforeTheFlag_data();
+    void failuresBeforeTheFlag();
+    void installedActions();
+
+    void xdgEmailGetsSeparateArguments();
+    void xdgEmailRefusesUnsafeAddresses_data();
+    void xdgEmailRefusesUnsafeAddresses();
+    void xdgEmailMissingIsALogonFailure();
+
+private:
+    QString flags(int assistId);
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<FakeMainHost> m_main;
+    std::unique_ptr<FakeEditor> m_editor;
+    std::unique_ptr<ScriptedUi> m_ui;
+    std::unique_ptr<ReportCatcher> m_reports;
+    std::unique_ptr<RecordingMail> m_mailOwner;
+    RecordingMail *m_mail = nullptr;
+};
+
+void tst_EmailReports::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+}
+
+void tst_EmailReports::init()
+{
+    m_db = std::make_unique<TestDatabase>(*m_env, QString::fromUtf8(kCommsFixtureSql));
+    m_main = std::make_unique<FakeMainHost>(m_db->licString());
+    m_editor = std::make_unique<FakeEditor>(m_main.get());
+    m_editor->assist = 1234;
+    m_editor->selectCustomer(1, QStringLiteral("Farmácia Central, Lda."));
+    m_editor->selectUser(1, QStringLiteral("Dona Rosa"));
+    m_editor->FXTecnico->setEditText(QStringLiteral("rui"));
+    m_editor->FXDescrit->setPlainText(QStringLiteral("Impressora"));
+    m_ui = std::make_unique<ScriptedUi>();
+    m_reports = std::make_unique<ReportCatcher>();
+    m_mailOwner = std::make_unique<RecordingMail>();
+    m_mail = m_mailOwner.get();
+    setMailClient(m_mail);
+}
+
+void tst_EmailReports::cleanup()
+{
+    setMailClient(nullptr);
+    m_mailOwner.reset();
+    m_reports.reset();
+    m_ui.reset();
+    m_editor.reset();
+    m_main.reset();
+    m_db.reset();
+}
+
+QString tst_EmailReports::flags(int assistId)
+{
+    Recordset rs = m_main->cnLic().execute(
+        QStringLiteral("SELECT email_intro, email_close FROM tbAssist WHERE assist_id = ") +
+        QString::number(assistId));
+    const QString text = rs.field(QStringLiteral("email_intro")).toString() + u'/' +
+                         rs.field(QStringLiteral("email_close")).toString();
+    rs.close();
+    return text;
+}
+
+void tst_EmailReports::reportBuiltFromTheEditor()
+{
+    // Unsaved text on screen goes into the mail; the addresses and the technician come
+    // from the database: messenger_email stands in for a missing tbEmails account.
+    m_editor->FXDescrit->setPlainText(QStringLiteral("Ainda não gravado"));
+    Command9_Click(*m_editor, 0);
+
+    QCOMPARE(m_reports->reports, QList<QStringList>());
+    QCOMPARE(m_mail->sent.size(), 1);
+    const MailMessage &m = m_mail->sent.first();
+    using R = MailRecipient;
+    QCOMPARE(m.recipients, (QList<R>{{"rosa@messenger.pt", R::To}, {"geral@farmacia.pt", R::Cc}}));
+    QCOMPARE(m.subject,
+             QStringLiteral("PA: Nº 1234 (INITIAL) - Inicio de relatório de assistência e manutenção."));
+    const QStringList lines = m.body.split(kSep);
+    QVERIFY(lines.contains(QStringLiteral("Ainda não gravado")));
+    QVERIFY(lines.contains(QStringLiteral("EMPRESA: \tFarmácia Central, Lda.")));
+    QVERIFY(lines.contains(QStringLiteral("Rui Lopes, ")));
+    // The contract started yesterday: a new period with nothing booked yet.
+    const QString usage = QStringLiteral("UTILIZAÇÃO TOTAL DE CONTRATO: 0") + QLocale().decimalPoint() +
+                          QStringLiteral("00 %, desde ") +
+                          QDate::currentDate().addDays(-1).toString(QStringLiteral("dd-MM-yyyy")) + u'.';
+    QVERIFY2(lines.contains(usage), qPrintable(m.body));
+
+    // A tbEmails account wins over messenger_email.
+    m_editor->selectUser(2, QStringLiteral("Sr. Alves"));
+    Command9_Click(*m_editor, 1);
+    QCOMPARE(m_mail->sent.last().recipients.first(), (R{"alves@farmacia.pt", R::To}));
+}
+
+void tst_EmailReports::flagWrittenBeforeHandOver_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("flags");
+    QTest::newRow("opening") << 0 << "1/";
+    QTest::newRow("status") << 1 << "/";
+    QTest::newRow("closing") << 2 << "/1";
+}
+
+void tst_EmailReports::flagWrittenBeforeHandOver()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, flags);
+
+    QString atHandOver;
+    m_mail->onCompose = [&] { atHandOver = this->flags(1234); };
+    Command9_Click(*m_editor, kind);
+    QCOMPARE(atHandOver, flags);
+    // The compose window was cancelled: the flag stays.
+    QCOMPARE(this->flags(1234), flags);
+}
+
+void tst_EmailReports::stopsWithAMessage_data()
+{
+    QTest::addColumn<int>("assist");
+    QTest::addColumn<QString>("tecnico");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("never saved") << 0 << "rui"
+                                 << QStringLiteral(
+                                        "Grave primeiro este registo antes de enviar o relatório.");
+    QTest::newRow("no technician")
+        << 1234 << ""
+        << QStringLiteral(
+               "Para enviar relatórios de manutenção por email tem de indicar o tecnico responsável.");
+}
+
+void tst_EmailReports::stopsWithAMessage()
+{
+    QFETCH(int, assist);
+    QFETCH(QString, tecnico);
+    QFETCH(QString, message);
+
+    m_editor->assist = assist;
+    m_editor->FXTecnico->setEditText(tecnico);
+    Command9_Click(*m_editor, 0);
+    QCOMPARE(m_ui->messages(), QStringList{message});
+    QCOMPARE(m_ui->calls.first().icon, MsgIcon::Information);
+    QCOMPARE(m_ui->calls.first().title, QStringLiteral("OrvaneManager"));
+    QCOMPARE(m_mail->logons, 0);
+    QCOMPARE(m_mail->sent.size(), 0);
+    QCOMPARE(flags(1234), QStringLiteral("/"));
+}
+
+void tst_EmailReports::presentMachineWithoutTechnician()
+{
+    m_editor->FXTipo->setCurrentIndex(2);
+    m_editor->FXTecnico->setEditText(QString());
+    m_editor->selectUser(0, {});
+    Command9_Click(*m_editor, 2);
+
+    QCOMPARE(m_ui->messages(), QStringList());
+    QCOMPARE(m_mail->sent.size(), 1);
+    // No end user: the customer is the only, primary recipient.
+    QCOMPARE(m_mail->sent.first().recipients,
+             (QList<MailRecipient>{{"geral@farmacia.pt", MailRecipient::To}}));
+    const QStringList lines = m_mail->sent.first().body.split(kSep);
+    QCOMPARE(lines.at(2), QString(24, u' ') + QStringLiteral("EQUIPAMENTO PRESENTE - RMA"));
+    QVERIFY(lines.contains(QStringLiteral("TÉCNICO: \t")));
+    QVERIFY(lines.contains(QStringLiteral(", ")));
+}
+
+void tst_EmailReports::logonOncePerEditorWindow()
+{
+    Command9_Click(*m_editor, 1);
+    Command9_Click(*m_editor, 1);
+    QCOMPARE(m_mail->logons, 1);
+    FakeEditor other(m_main.get());
+    other.assist = 1234;
+    other.FXTecnico->setEditText(QStringLiteral("rui"));
+    Command9_Click(other, 1);
+    QCOMPARE(m_mail->logons, 2);
+    QCOMPARE(m_mail->sent.size(), 3);
+    // Neither address known: the compose window opens with no recipient.
+    QCOMPARE(m_mail->sent.last().recipients, QList<MailRecipient>());
+}
+
+void tst_EmailReports::failuresBeforeTheFlag_data()
+{
+    QTest::addColumn<int>("logonError");
+    QTest::addColumn<QString>("unknown");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("logon cancelled: silent") << kMailUserAbort << "" << false;
+    QTest::newRow("logon failed") << kMailLoginFailure << "" << true;
+    QTest::newRow("recipient not resolved") << 0 << "geral@farmacia.pt" << true;
+}
+
+void tst_EmailReports::failuresBeforeTheFlag()
+{
+    QFETCH(int, logonError);
+    QFETCH(QString, unknown);
+    QFETCH(bool, reported);
+
+    m_mail->logonError = logonError;
+    if (!unknown.isEmpty())
+        m_mail->unknown.insert(unknown);
+    Command9_Click(*m_editor, 2);
+
+    QCOMPARE(m_mail->sent.size(), 0);
+    QCOMPARE(flags(1234), QStringLiteral("/"));
+    QCOMPARE(m_ui->messages(), QStringList());
+    QCOMPARE(m_reports->reports.size(), reported ? 1 : 0);
+    if (reported) {
+        QCOMPARE(m_reports->reports.first().at(2), QStringLiteral("frmPedido"));
+        QCOMPARE(m_reports->reports.first().at(3), QStringLiteral("Command9_Click"));
+    }
+}
+
+void tst_EmailReports::installedActions()
+{
+    installCommunications();
+    for (const char *key : {"Email0", "Email1", "Email2", "Carta", "Cartas", "Envol"})
+        QVERIFY2(editorAction(QLatin1String(key)), key);
+    (*editorAction(QStringLiteral("Email2")))(*m_editor);
+    QCOMPARE(m_mail->sent.size(), 1);
+    QVERIFY(m_mail->sent.first().subject.contains(QStringLiteral("(CLOSED)")));
+    QCOMPARE(flags(1234), QStringLiteral("/1"));
+}
+
+void tst_EmailReports::xdgEmailGetsSeparateArguments()
+{
+    // A stand-in xdg-email on PATH that writes each argument it gets, NUL-terminated.
+    QTemporaryDir bin;
+    const QString record = bin.filePath(QStringLiteral("args"));
+    QFile script(bin.filePath(QStringLiteral("xdg-email")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.tmp\" && mv \"$0.tmp\" \"" +
+        QFile::encodeName(record) + "\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+
+    XdgEmailClient client;
+    client.logon();
+    MailMessage m;
+    m.recipients = {{"rosa@f.pt", MailRecipient::To}, {"geral@f.pt", MailRecipient::Cc}};
+    m.subject = QStringLiteral("PA: Nº 1 (STATUS) - \"aspas\" $HOME `x`");
+    m.body = QStringLiteral("linha 1\n\rlinha 2 típica\ntexto escrito\n\r; rm -rf /");
+    QVERIFY(client.compose(m));
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 20000);
+    QFile out(record);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QByteArrayList args = out.readAll().split('\0');
+    args.removeLast();
+    QStringList got;
+    for (const QByteArray &a : args)
+        got << QString::fromUtf8(a);
+    QCOMPARE(got, (QStringList{"--utf8", "--cc", "geral@f.pt", "--subject", m.subject, "--body",
+                               "linha 1\r\nlinha 2 típica\r\ntexto escrito\r\n; rm -rf /", "rosa@f.pt"}));
+}
+
+void tst_EmailReports::xdgEmailRefusesUnsafeAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain") << "rosa.silva+pa@farmacia.pt" << true;
+    QTest::newRow("accented domain") << "geral@farmácia.pt" << true;
+    QTest::newRow("option") << "--attach=/etc/passwd" << false;
+    QTest::newRow("leading dash") << "-x@f.pt" << false;
+    QTest::newRow("uri parameter") << "a@f.pt?attach=/etc/passwd" << false;
+    QTest::newRow("two addresses") << "a@f.pt,b@f.pt" << false;
+    QTest::newRow("space") << "a b@f.pt" << false;
+    QTest::newRow("trailing space") << "a@f.pt " << false;
+    QTest::newRow("shell") << "$(id)@f.pt" << false;
+    QTest::newRow("no domain") << "rosa" << false;
+    QTest::newRow("line break") << "a@f.pt\nb@f.pt" << false;
+}
+
+void tst_EmailReports::xdgEmailRefusesUnsafeAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+
+    XdgEmailClient client;
+    try {
+        client.resolve(address);
+        QVERIFY(accepted);
+    } catch (const OrvaneError &e) {
+        QVERIFY(!accepted);
+        QCOMPARE(e.number(), kMailUnknownRecipient);
+    }
+}
+
+void tst_EmailReports::xdgEmailMissingIsALogonFailure()
+{
+    QTemporaryDir empty;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+
+    XdgEmailClient client;
+    try {
+        client.logon();
+        QFAIL("logon without a mail program");
+    } catch (const OrvaneError &e) {
+        QCOMPARE(e.number(), kMailLoginFailure);
+    }
+}
+
+QTEST_MAIN(tst_EmailReports)
+#include "tst_EmailReports.moc"
