@@ -1,0 +1,68 @@
+#include "remote/AgentProtocol.h"
+
+#include "foundation/db/Connection.h"
+#include "foundation/sqltext/SqlText.h"
+#include "foundation/ui/MainHost.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace orvane::agent {
+
+namespace {
+
+constexpr char kCodePage[] = "windows-1252";
+
+} // namespace
+
+QByteArray encode(const QString &text)
+{
+    QStringEncoder encoder(kCodePage);
+    return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
+}
+
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder decoder(kCodePage);
+    return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+QByteArray request(RequestKind kind, const QString &technician, const QString &observations)
+{
+    const QString prefix = kind == RequestKind::RemoteAccess ? QStringLiteral("#1#") : QStringLiteral("#2#");
+    return encode(prefix + technician + QLatin1Char('#') + observations);
+}
+
+Reply parseReply(const QByteArray &block)
+{
+    const QString text = decode(block);
+    Reply reply;
+    const QString tag = text.left(4);
+    if (text.size() < 4)
+        return reply;
+    if (tag == QLatin1String("#SIM"))
+        reply.tag = ReplyTag::Accepted;
+    else if (tag == QLatin1String("#NAO"))
+        reply.tag = ReplyTag::Refused;
+    else if (tag == QLatin1String("#INF"))
+        reply.tag = ReplyTag::Read;
+    else
+        return reply;
+    reply.text = text.mid(5);
+    return reply;
+}
+
+QString technicianName(MainHost *host)
+{
+    QString name;
+    if (host) {
+        Recordset rs = host->cnLic().execute(QStringLiteral("SELECT * FROM tbUsers WHERE [username] = '") +
+                                             Trtf(host->userName()) + QLatin1Char('\''));
+        if (!rs.eof())
+            name = rs.field(QStringLiteral("nome")).toString();
+        rs.close();
+    }
+    return name.isEmpty() ? QStringLiteral("Tecnico de Assistência") : name;
+}
+
+} // namespace orvane::agent
