@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+namespace orvane {
+
+// Puts a window in the middle of the screen it is on (the primary one before it is shown).
+void centreOnScreen(QWidget *window);
+
+} // namespace orvane
