@@ -129,16 +129,16 @@ void TestErrorConvention::otherExceptionsAreCaught()
 
 void TestErrorConvention::noReporterOnBusIsQuiet()
 {
-    // The private test bus has no reporter running and (for this name) none to activate
-    // unless the Faultline service file is installed; either way the call returns.
-    QDBusConnectionInterface *iface = QDBusConnection::sessionBus().interface();
-    QVERIFY(iface);
-    if (iface->activatableServiceNames().value().contains(QString::fromLatin1(ReporterClient::kService)))
-        QSKIP("Faultline is activatable on this bus");
+    // Run without a session bus (ctest's foundation_errors_nobus): the call must come
+    // back at once and leave the program running.
+    if (QDBusConnection::sessionBus().isConnected())
+        QSKIP("runs in foundation_errors_nobus, where no session bus exists");
     QElapsedTimer t;
     t.start();
     QVERIFY(!ReporterClient::report(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                     QStringLiteral("d"), QStringLiteral("e")));
+    QVERIFY(!guarded({QStringLiteral("frmMain"), QStringLiteral("Z")},
+                     [] { throw OrvaneError(5, QStringLiteral("still quiet")); }));
     QVERIFY(t.elapsed() < 20000);
 }
 

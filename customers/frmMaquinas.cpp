@@ -1,0 +1,92 @@
+#include "customers/frmMaquinas.h"
+
+#include "customers/CustomerSql.h"
+#include "customers/frmUtilizador.h"
+#include "foundation/db/Connection.h"
+#include "foundation/errors/ErrorConvention.h"
+#include "foundation/services/UiService.h"
+#include "foundation/sqltext/SqlText.h"
+#include "foundation/ui/ControlValues.h"
+#include "foundation/ui/FieldFocus.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace orvane {
+
+namespace {
+
+Procedure proc(const char *name)
+{
+    return Procedure{QStringLiteral("frmMaquinas"), QString::fromLatin1(name)};
+}
+
+} // namespace
+
+frmMaquinas::frmMaquinas(Connection &cnLic, QWidget *owner)
+    : RecordWindow(cnLic, owner, QStringLiteral("Computador"))
+{
+    setObjectName(QStringLiteral("frmMaquinas"));
+    FXHost = addTextField("FXHost", QStringLiteral("Nome (Hostname):"));
+    FXDescrit = addTextField("FXDescrit", QStringLiteral("Descrição:"));
+    FXIP = addTextField("FXIP", QStringLiteral("IP:"));
+    FXMAC_Address = addTextField("FXMAC_Address", QStringLiteral("MAC Address:"));
+    finishForm();
+    for (QLineEdit *edit : {FXHost, FXDescrit, FXIP, FXMAC_Address})
+        WatchFieldFocus(edit, FieldText);
+    connect(Command2, &QPushButton::clicked, this, &frmMaquinas::Command2_Click);
+}
+
+frmMaquinas::~frmMaquinas() = default;
+
+void frmMaquinas::Load()
+{
+    if (Posto_ID == 0)
+        return;
+    guarded(proc("Form_Load"), [&] {
+        BusyCursor busy;
+        Recordset rs = cn().execute(QStringLiteral("SELECT * FROM tbClients WHERE posto_id = ") +
+                                    QString::number(Posto_ID));
+        if (!rs.eof()) {
+            SetControlValue(FXHost, rs.field(QStringLiteral("host")), FieldText);
+            SetControlValue(FXDescrit, rs.field(QStringLiteral("descrit")), FieldText);
+            SetControlValue(FXIP, rs.field(QStringLiteral("ip")), FieldText);
+            SetControlValue(FXMAC_Address, rs.field(QStringLiteral("mac_address")), FieldText);
+        }
+        rs.close();
+    });
+}
+
+void frmMaquinas::Command2_Click()
+{
+    guarded(proc("Command2_Click"), [&] {
+        if (FXHost->text().trimmed().isEmpty()) {
+            information(QStringLiteral("Tem de indicar o nome (hostname)."));
+            focusIfVisible(FXHost);
+            return;
+        }
+        const QString ip = FXIP->text().trimmed();
+        if (ip.isEmpty()) {
+            information(QStringLiteral("Tem de indicar o IP."));
+            focusIfVisible(FXIP);
+            return;
+        }
+        BusyCursor busy;
+        if (Posto_ID == 0) {
+            if (const int key =
+                    CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbClients"), Cliente_Main_ID))
+                Posto_ID = key;
+        }
+        cn().execute(QStringLiteral("UPDATE tbClients SET descrit = ") +
+                     ControlSqlValue(FXDescrit, FieldText) + QStringLiteral(", host = ") +
+                     ControlSqlValue(FXHost, FieldText) + QStringLiteral(", ip = ") + SqlValue(ip, SqlText) +
+                     QStringLiteral(", mac_address = ") + ControlSqlValue(FXMAC_Address, FieldText) +
+                     QStringLiteral(" WHERE posto_id = ") + QString::number(Posto_ID));
+        if (MainUtilizador)
+            MainUtilizador->refillComputers(Posto_ID);
+        busy.release();
+        close();
+    });
+}
+
+} // namespace orvane
