@@ -3,7 +3,7 @@
 // statement written by hand in SQLite's dialect through the C API.
 //
 //   orvane-admin generate realistic --folder /tmp/bench
-//   orvane-bench --folder /tmp/bench [--runs 21] [--technician tec01] [--day yyyy-MM-dd] [--plans]
+//   orvane-bench --folder /tmp/bench [--runs 21] [--technician tec01] [--day yyyy-MM-dd] [--plans] [--cpu]
 
 #include "foundation/db/Connection.h"
 #include "foundation/db/Definitions.h"
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <sqlite3.h>
+#include <time.h>
 #include <vector>
 
 using namespace orvane;
@@ -222,16 +223,25 @@ int readAll(Connection &connection, const QString &sql)
     return rows;
 }
 
-// Median milliseconds of runs timings, after one warm-up; rows of the last run.
-double median(int runs, int &rows, const std::function<int()> &body)
+qint64 threadCpuNsecs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Median milliseconds of runs timings, after one warm-up; rows of the last run. `cpu`:
+// this thread's processor time, which other work on a shared machine disturbs less.
+double median(int runs, int &rows, bool cpu, const std::function<int()> &body)
 {
     rows = body();
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = threadCpuNsecs();
         rows = body();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(double(cpu ? threadCpuNsecs() - cpuStart : timer.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -283,7 +293,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption onlyOption(QStringLiteral("only"),
                                         QStringLiteral("Only the statements whose name holds this text."),
                                         QStringLiteral("text"));
-    parser.addOptions({folderOption, runsOption, techOption, dayOption, plansOption, onlyOption});
+    const QCommandLineOption cpuOption(
+        QStringLiteral("cpu"),
+        QStringLiteral("Time with this thread's processor clock instead of the wall clock."));
+    parser.addOptions({folderOption, runsOption, techOption, dayOption, plansOption, onlyOption, cpuOption});
     parser.process(app);
 
     const QString folder = parser.value(folderOption);
@@ -305,7 +318,8 @@ int main(int argc, char *argv[])
         RawDatabase rawLic(licFile);
         RawDatabase rawMain(mainFile);
 
-        out << "Data set: " << folder << "; median of " << runs << " runs; statistics day "
+        out << "Data set: " << folder << "; median of " << runs
+            << (parser.isSet(cpuOption) ? " runs (processor time)" : " runs") << "; statistics day "
             << statsDay.toString(Qt::ISODate) << ", call-log day " << callDay.toString(Qt::ISODate)
             << "; technician " << parser.value(techOption) << "\n\n";
         if (!parser.isSet(plansOption)) {
@@ -328,15 +342,18 @@ int main(int argc, char *argv[])
                 continue;
             Connection &connection = c.mainDatabase ? main : lic;
             RawDatabase &raw = c.mainDatabase ? rawMain : rawLic;
-            const QString translated = TsqlTranslator::translateUncached(c.tsql);
+            const QString translated =
+                TsqlTranslator::translateUncached(c.tsql, QDateTime::currentDateTime());
             if (parser.isSet(plansOption)) {
                 out << c.name << '\n' << raw.plan(translated);
                 continue;
             }
             int rows = 0, translatedRows = 0, handRows = 0;
-            const double viaConnection = median(runs, rows, [&] { return readAll(connection, c.tsql); });
-            const double viaTranslation = median(runs, translatedRows, [&] { return raw.run(translated); });
-            const double byHand = median(runs, handRows, [&] { return raw.run(c.sqlite); });
+            const bool cpu = parser.isSet(cpuOption);
+            const double viaConnection = median(runs, rows, cpu, [&] { return readAll(connection, c.tsql); });
+            const double viaTranslation =
+                median(runs, translatedRows, cpu, [&] { return raw.run(translated); });
+            const double byHand = median(runs, handRows, cpu, [&] { return raw.run(c.sqlite); });
             out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7%8\n")
                        .arg(c.name, -32)
                        .arg(rows, 7)

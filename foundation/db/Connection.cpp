@@ -4,6 +4,7 @@
 #include "foundation/db/SqliteFunctions.h"
 #include "foundation/db/TsqlTranslator.h"
 #include "foundation/errors/OrvaneError.h"
+#include "foundation/services/Clock.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -75,29 +76,51 @@ bool odbcErrorIsBroken(const QSqlError &e)
            t.contains(QLatin1String("08S01"));
 }
 
-bool isIsoDateText(const QString &s)
+int digitsAt(const QString &s, qsizetype from, qsizetype count)
 {
-    const qsizetype n = s.size();
-    if (n != 10 && n != 19)
-        return false;
-    static constexpr const char kPattern[] = "dddd-dd-dd dd:dd:dd";
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = s.at(i);
-        if (kPattern[i] == 'd' ? !c.isDigit() || c.unicode() > '9' : c.unicode() != uchar(kPattern[i]))
-            return false;
+    int v = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
     }
-    return true;
+    return v;
 }
 
+// Stored dates are "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss". Read digit by digit: a format
+// parser per cell made long lists slow. Anything else, or an impossible date or local time,
+// stays text.
 QVariant isoTextToDateTime(const QVariant &v)
 {
     if (v.typeId() != QMetaType::QString)
         return v;
     const QString s = v.toString();
-    if (!isIsoDateText(s))
+    const qsizetype n = s.size();
+    if (n != 10 && n != 19)
         return v;
-    const QDateTime dt = s.size() == 10 ? QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0))
-                                        : QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (s.at(4) != u'-' || s.at(7) != u'-')
+        return v;
+    const int year = digitsAt(s, 0, 4);
+    const int month = digitsAt(s, 5, 2);
+    const int day = digitsAt(s, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return v;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return v;
+    QTime time(0, 0);
+    if (n == 19) {
+        if (s.at(10) != u' ' || s.at(13) != u':' || s.at(16) != u':')
+            return v;
+        const int hour = digitsAt(s, 11, 2);
+        const int minute = digitsAt(s, 14, 2);
+        const int second = digitsAt(s, 17, 2);
+        if (hour < 0 || minute < 0 || second < 0 || !QTime::isValid(hour, minute, second))
+            return v;
+        time = QTime(hour, minute, second);
+    }
+    const QDateTime dt(date, time);
     return dt.isValid() ? QVariant(dt) : v;
 }
 
@@ -116,11 +139,22 @@ struct Recordset::Impl {
     bool open = false;
     bool isoDates = false; // SQLite keeps dates as text
 
+    // Each local date costs a time-zone look-up, and a list repeats many of its dates.
+    mutable QHash<QString, QVariant> dates;
+
     int columnOf(const QString &name) const { return index.value(name.toLower(), -1); }
     QVariant cell(int column) const
     {
         const QVariant &v = cells.at(current * columns.size() + column);
-        return isoDates ? isoTextToDateTime(v) : v;
+        if (!isoDates || v.typeId() != QMetaType::QString)
+            return v;
+        const QString s = v.toString();
+        if ((s.size() != 10 && s.size() != 19) || s.at(4) != u'-')
+            return v;
+        auto it = dates.constFind(s);
+        if (it == dates.constEnd())
+            it = dates.insert(s, isoTextToDateTime(v));
+        return *it;
     }
 };
 
@@ -194,6 +228,7 @@ void Recordset::close()
 {
     d->open = false;
     d->cells = {};
+    d->dates = {};
     d->rows = 0;
     d->current = 0;
 }
@@ -218,6 +253,7 @@ struct Connection::Impl {
     QString sqlitePath;
     dev_t sqliteDev = 0;
     ino_t sqliteIno = 0;
+    sqlite3 *sqliteHandle = nullptr; // owned by db
 
     [[noreturn]] void fail(int number, const QString &description)
     {
@@ -232,6 +268,7 @@ struct Connection::Impl {
             return;
         if (db.isValid())
             db.close();
+        sqliteHandle = nullptr;
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         name.clear();
@@ -263,7 +300,86 @@ struct Connection::Impl {
     void openSqlite(const ConnectionTarget &target);
     void openOdbc(const ConnectionTarget &target);
     QSqlError runPragma(const QString &sql);
+    bool executeSqlite(const QString &text, Recordset::Impl &rs);
+    void executeQt(const QString &text, Recordset::Impl &rs);
 };
+
+// The statement straight on SQLite's handle: going through QtSql cost more than SQLite
+// itself on long lists. Values and column names come out as the Qt driver gives them.
+// Returns false, having done nothing, for what only the Qt driver words the way callers
+// know (several statements, an empty one).
+bool Connection::Impl::executeSqlite(const QString &text, Recordset::Impl &rs)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const void *tail = nullptr;
+    const int prepared =
+        sqlite3_prepare16_v2(sqliteHandle, text.utf16(), int(text.size() * sizeof(QChar)), &stmt, &tail);
+    const auto failWith = [&](int code) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(sqliteHandle)).trimmed();
+        sqlite3_finalize(stmt);
+        if (sqliteCodeIsBroken(code))
+            failBroken(message);
+        fail(kErrStatement,
+             message.isEmpty() ? QStringLiteral("Erro desconhecido na base de dados.") : message);
+    };
+    if (prepared != SQLITE_OK)
+        failWith(sqlite3_extended_errcode(sqliteHandle));
+    if (!stmt)
+        return false;
+    if (tail) {
+        const auto *rest = static_cast<const QChar *>(tail);
+        const auto *end = reinterpret_cast<const QChar *>(text.utf16()) + text.size();
+        if (!QStringView(rest, end).trimmed().isEmpty()) {
+            sqlite3_finalize(stmt);
+            return false;
+        }
+    }
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        QString name = QString(static_cast<const QChar *>(sqlite3_column_name16(stmt, i))).remove(u'"');
+        const QString key = name.toLower();
+        if (!rs.index.contains(key))
+            rs.index.insert(key, i);
+        rs.columns << std::move(name);
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                rs.cells.emplace_back(qlonglong(sqlite3_column_int64(stmt, i)));
+                break;
+            case SQLITE_FLOAT:
+                rs.cells.emplace_back(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_NULL:
+                rs.cells.emplace_back();
+                break;
+            case SQLITE_BLOB: {
+                const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                rs.cells.emplace_back(QByteArray(data, sqlite3_column_bytes(stmt, i)));
+                break;
+            }
+            default: {
+                const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
+                rs.cells.emplace_back(
+                    QString(chars, sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar))));
+                break;
+            }
+            }
+        }
+        ++rs.rows;
+    }
+    // A read that stopped on an error must not pass for a short list.
+    if (rc != SQLITE_DONE)
+        failWith(sqlite3_extended_errcode(sqliteHandle));
+    sqlite3_finalize(stmt);
+    if (n > 0) {
+        rs.open = true;
+        rs.isoDates = true;
+    }
+    return true;
+}
 
 QSqlError Connection::Impl::runPragma(const QString &sql)
 {
@@ -291,6 +407,7 @@ void Connection::Impl::openSqlite(const ConnectionTarget &target)
     sqlite3 *h = nullptr;
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         h = *static_cast<sqlite3 *const *>(handle.constData());
+    sqliteHandle = h;
     if (!h || !registerTsqlFunctions(h)) {
         release();
         fail(kErrOpenFailed,
@@ -387,6 +504,58 @@ void Connection::close()
     d->release();
 }
 
+void Connection::Impl::executeQt(const QString &text, Recordset::Impl &rs)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(text)) {
+        const QSqlError e = q.lastError();
+        const QString message = sqlErrorText(e);
+        q.finish();
+        const bool broken = sqlite ? sqliteCodeIsBroken(e.nativeErrorCode().toInt()) : odbcErrorIsBroken(e);
+        if (broken)
+            failBroken(message);
+        fail(kErrStatement, message);
+    }
+    if (q.isSelect()) {
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        for (int i = 0; i < n; ++i) {
+            rs.columns << rec.fieldName(i);
+            const QString key = rec.fieldName(i).toLower();
+            if (!rs.index.contains(key))
+                rs.index.insert(key, i);
+        }
+        while (q.next()) {
+            for (int i = 0; i < n; ++i) {
+                QVariant v = q.value(i);
+                if (v.isNull())
+                    v = QVariant();
+                else if (v.typeId() == QMetaType::QDate)
+                    v = QDateTime(v.toDate(), QTime(0, 0));
+                else if (v.typeId() == QMetaType::Bool) // a bit column: flags are integers
+                    v = QVariant(v.toBool() ? 1 : 0);
+                rs.cells.append(std::move(v));
+            }
+            ++rs.rows;
+        }
+        // A read that stopped on an error must not pass for a short list.
+        if (q.lastError().isValid()) {
+            const QSqlError e = q.lastError();
+            const QString message = sqlErrorText(e);
+            q.finish();
+            const bool broken =
+                sqlite ? sqliteCodeIsBroken(e.nativeErrorCode().toInt()) : odbcErrorIsBroken(e);
+            if (broken)
+                failBroken(message);
+            fail(kErrStatement, message);
+        }
+        rs.open = true;
+        rs.isoDates = sqlite;
+    }
+    q.finish();
+}
+
 Recordset Connection::execute(const QString &sql)
 {
     if (!d->open)
@@ -394,58 +563,13 @@ Recordset Connection::execute(const QString &sql)
     if (d->sqlite && d->sqliteFileChanged())
         d->failBroken(QStringLiteral("(o ficheiro da base de dados desapareceu ou foi substituído)"));
 
-    const QString text = d->sqlite ? d->translator.translate(sql) : sql;
     auto rs = std::make_shared<Recordset::Impl>();
-    {
-        QSqlQuery q(d->db);
-        q.setForwardOnly(true);
-        if (!q.exec(text)) {
-            const QSqlError e = q.lastError();
-            const QString message = sqlErrorText(e);
-            q.finish();
-            const bool broken =
-                d->sqlite ? sqliteCodeIsBroken(e.nativeErrorCode().toInt()) : odbcErrorIsBroken(e);
-            if (broken)
-                d->failBroken(message);
-            d->fail(kErrStatement, message);
-        }
-        if (q.isSelect()) {
-            const QSqlRecord rec = q.record();
-            const int n = rec.count();
-            for (int i = 0; i < n; ++i) {
-                rs->columns << rec.fieldName(i);
-                const QString key = rec.fieldName(i).toLower();
-                if (!rs->index.contains(key))
-                    rs->index.insert(key, i);
-            }
-            while (q.next()) {
-                for (int i = 0; i < n; ++i) {
-                    QVariant v = q.value(i);
-                    if (v.isNull())
-                        v = QVariant();
-                    else if (v.typeId() == QMetaType::QDate)
-                        v = QDateTime(v.toDate(), QTime(0, 0));
-                    else if (v.typeId() == QMetaType::Bool) // a bit column: flags are integers
-                        v = QVariant(v.toBool() ? 1 : 0);
-                    rs->cells.append(std::move(v));
-                }
-                ++rs->rows;
-            }
-            // A read that stopped on an error must not pass for a short list.
-            if (q.lastError().isValid()) {
-                const QSqlError e = q.lastError();
-                const QString message = sqlErrorText(e);
-                q.finish();
-                const bool broken =
-                    d->sqlite ? sqliteCodeIsBroken(e.nativeErrorCode().toInt()) : odbcErrorIsBroken(e);
-                if (broken)
-                    d->failBroken(message);
-                d->fail(kErrStatement, message);
-            }
-            rs->open = true;
-            rs->isoDates = d->sqlite;
-        }
-        q.finish();
+    if (d->sqlite) {
+        const QString text = d->translator.translate(sql, clock().now());
+        if (!d->executeSqlite(text, *rs))
+            d->executeQt(text, *rs);
+    } else {
+        d->executeQt(sql, *rs);
     }
     rs->cells.squeeze();
     return Recordset(rs);

@@ -34,10 +34,45 @@ void resultError(sqlite3_context *ctx, const QString &s)
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
 }
 
+int digitsAt(const QString &s, qsizetype from, qsizetype count)
+{
+    int v = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The stored form "yyyy-MM-dd HH:mm:ss" without the pattern matcher: date functions run
+// on every row of a list. An invalid result sends the text to the general reader.
+QDateTime parseStoredText(const QString &s)
+{
+    if (s.size() != 19 || s.at(4) != u'-' || s.at(7) != u'-' || s.at(10) != u' ' || s.at(13) != u':' ||
+        s.at(16) != u':')
+        return {};
+    const int year = digitsAt(s, 0, 4);
+    const int month = digitsAt(s, 5, 2);
+    const int day = digitsAt(s, 8, 2);
+    const int hour = digitsAt(s, 11, 2);
+    const int minute = digitsAt(s, 14, 2);
+    const int second = digitsAt(s, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return {};
+    const QDate date(year, month, day);
+    if (!date.isValid() || !QTime::isValid(hour, minute, second))
+        return {};
+    return QDateTime(date, QTime(hour, minute, second));
+}
+
 // Reads the date texts the program writes and the server would accept for style 102:
 // "2026-3-5", "2026.03.05 7:04", "2026-03-05 07:04:09.123", "20260305".
 QDateTime parseDateText(const QString &text)
 {
+    if (const QDateTime stored = parseStoredText(text); stored.isValid())
+        return stored;
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*(\d{4})[-./](\d{1,2})[-./](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3})\d*)?)?)?\s*$)"));
     static const QRegularExpression compact(QStringLiteral(R"(^\s*(\d{4})(\d{2})(\d{2})\s*$)"));

@@ -1,7 +1,10 @@
 #include "foundation/db/TsqlTranslator.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -9,6 +12,19 @@ namespace {
 
 // Statements carry spliced literals, so most are seen once: keep the cache small.
 constexpr qsizetype kCacheLimit = 512;
+
+// Stand for the statement's clock and its date parts in a cached translation. They are
+// noncharacters, so no statement the program writes holds them (one that does keeps the
+// per-row clock call).
+constexpr QChar kClockMark(0xFDD0);
+constexpr QChar kYearMark(0xFDD1);
+constexpr QChar kMonthMark(0xFDD2);
+constexpr QChar kDayMark(0xFDD3);
+
+bool holdsMark(const QString &s)
+{
+    return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c >= kClockMark && c <= kDayMark; });
+}
 
 struct Token {
     enum Kind { Word, QuotedName, String, Number, Variable, Op, Open, Close, Comma, Dot, Semicolon, Other };
@@ -375,6 +391,10 @@ void appendPiece(QString &out, const QString &piece, bool space)
 
 class Rewriter {
 public:
+    explicit Rewriter(bool markClock)
+        : m_markClock(markClock), m_clock(markClock ? QString(kClockMark) : QStringLiteral("tsql_getdate()"))
+    {
+    }
     Expr sequence(const QList<Node> &s);
 
 private:
@@ -387,6 +407,9 @@ private:
     QString verbatim(const Node &n);
     static Expr castTo(const QString &typeName, const Expr &x);
     static QList<QList<Node>> splitArgs(const QList<Node> &children);
+
+    bool m_markClock;
+    QString m_clock; // what GETDATE() becomes
 };
 
 bool Rewriter::isPrimary(const Node &n) const
@@ -492,7 +515,7 @@ Expr Rewriter::call(const Node &n)
     };
 
     if ((name == QLatin1String("GETDATE") || name == QLatin1String("SYSDATETIME")) && argc == 0)
-        return {QStringLiteral("tsql_getdate()"), Type::Date};
+        return {m_clock, Type::Date};
     if (name == QLatin1String("CONVERT") && argc >= 2)
         return castTo(typeNameOf(rawArgs.at(0)), arg(1));
     if (name == QLatin1String("CAST")) {
@@ -502,12 +525,19 @@ Expr Rewriter::call(const Node &n)
             }
         }
     }
-    if (argc == 1 && name == QLatin1String("YEAR"))
-        return fn(QStringLiteral("tsql_year"), Type::Number);
-    if (argc == 1 && name == QLatin1String("MONTH"))
-        return fn(QStringLiteral("tsql_month"), Type::Number);
-    if (argc == 1 && name == QLatin1String("DAY"))
-        return fn(QStringLiteral("tsql_day"), Type::Number);
+    if (argc == 1 &&
+        (name == QLatin1String("YEAR") || name == QLatin1String("MONTH") || name == QLatin1String("DAY"))) {
+        const Expr x = arg(0);
+        // Today's parts are known before the statement runs: the end-of-today filters
+        // then cost SQLite nothing per row.
+        if (m_markClock && x.text == QString(kClockMark))
+            return {QString(name == QLatin1String("YEAR")    ? kYearMark
+                            : name == QLatin1String("MONTH") ? kMonthMark
+                                                             : kDayMark),
+                    Type::Number};
+        return {QStringLiteral("tsql_") + name.toLower() + QLatin1Char('(') + x.text + QLatin1Char(')'),
+                Type::Number};
+    }
     if (argc == 3 && (name == QLatin1String("DATEDIFF") || name == QLatin1String("DATEADD"))) {
         const QString part = typeNameOf(rawArgs.at(0));
         QString q = part;
@@ -612,7 +642,7 @@ Expr Rewriter::primary(const Node &n)
     if (isWord(n, "NULL"))
         return {QStringLiteral("NULL"), Type::Null};
     if (isWord(n, "CURRENT_TIMESTAMP"))
-        return {QStringLiteral("tsql_getdate()"), Type::Date};
+        return {m_clock, Type::Date};
     return {t.text, Type::Unknown};
 }
 
@@ -744,30 +774,69 @@ Expr Rewriter::sequence(const QList<Node> &s)
 
 } // namespace
 
-QString TsqlTranslator::translate(const QString &tsql)
-{
-    auto it = m_cache.constFind(tsql);
-    if (it != m_cache.constEnd())
-        return it.value();
-    if (m_cache.size() >= kCacheLimit)
-        m_cache.clear();
-    QString out = translateUncached(tsql);
-    m_cache.insert(tsql, out);
-    return out;
-}
+namespace {
 
-QString TsqlTranslator::translateUncached(const QString &tsql)
+QString translateMarked(const QString &tsql)
 {
     try {
         const QList<Token> tokens = tokenize(tsql);
         qsizetype i = 0;
         const QList<Node> nodes = buildNodes(tokens, i, false, false);
-        Rewriter r;
+        // A stored definition (a view, a default) must keep reading the clock when it runs.
+        const bool definition =
+            !tokens.isEmpty() && tokens.first().kind == Token::Word &&
+            (tokens.first().text.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ||
+             tokens.first().text.compare(QLatin1String("ALTER"), Qt::CaseInsensitive) == 0);
+        Rewriter r(!definition && !holdsMark(tsql));
         return r.sequence(nodes).text;
     } catch (const Malformed &) {
         // Unbalanced quotes or parentheses: let SQLite report the statement as written.
         return tsql;
     }
+}
+
+bool usesMark(const QString &tsql, const QString &marked)
+{
+    return !holdsMark(tsql) && holdsMark(marked);
+}
+
+// The server reads GETDATE() once per statement. A constant also lets SQLite work out
+// expressions built on it (the end of today) once instead of for every row.
+QString withClock(const QString &marked, bool hasClock, const QDateTime &now)
+{
+    if (!hasClock)
+        return marked;
+    const QDate today = now.date();
+    // In parentheses, so a word written right after the call stays a separate token.
+    const auto number = [](int n) -> QString {
+        return QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
+    };
+    QString out = marked;
+    out.replace(kYearMark, number(today.year()));
+    out.replace(kMonthMark, number(today.month()));
+    out.replace(kDayMark, number(today.day()));
+    return out.replace(kClockMark, quoteText(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+}
+
+} // namespace
+
+QString TsqlTranslator::translate(const QString &tsql, const QDateTime &now)
+{
+    auto it = m_cache.constFind(tsql);
+    if (it == m_cache.constEnd()) {
+        if (m_cache.size() >= kCacheLimit)
+            m_cache.clear();
+        QString marked = translateMarked(tsql);
+        const bool hasClock = usesMark(tsql, marked);
+        it = m_cache.insert(tsql, Entry{std::move(marked), hasClock});
+    }
+    return withClock(it->text, it->hasClock, now);
+}
+
+QString TsqlTranslator::translateUncached(const QString &tsql, const QDateTime &now)
+{
+    const QString marked = translateMarked(tsql);
+    return withClock(marked, usesMark(tsql, marked), now);
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 
@@ -10,12 +11,17 @@ namespace orvane {
 // left as written so SQLite reports it.
 class TsqlTranslator {
 public:
-    // Cached by statement text; not thread-safe (one per connection).
-    QString translate(const QString &tsql);
-    static QString translateUncached(const QString &tsql);
+    // Cached by statement text; not thread-safe (one per connection). Every GETDATE() of the
+    // statement reads `now`.
+    QString translate(const QString &tsql, const QDateTime &now);
+    static QString translateUncached(const QString &tsql, const QDateTime &now);
 
 private:
-    QHash<QString, QString> m_cache;
+    struct Entry {
+        QString text;
+        bool hasClock = false;
+    };
+    QHash<QString, Entry> m_cache;
 };
 
 } // namespace orvane

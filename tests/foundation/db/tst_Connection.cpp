@@ -47,6 +47,9 @@ private Q_SLOTS:
     void openTwiceIsRefused();
 
     void recordsetValues();
+    void datesFromText_data();
+    void datesFromText();
+    void statementsOnlyTheDriverWords();
     void recordsetNavigation();
     void writeWhileReading();
     void twoConnectionsShareOneFile();
@@ -226,6 +229,80 @@ void TestConnection::recordsetValues()
              QStringLiteral(
                  "Item cannot be found in the collection corresponding to the requested name or ordinal."));
     QCOMPARE(failureNumber([&] { rs.value(4); }), 3265);
+}
+
+void TestConnection::datesFromText_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("date and time") << "2026-03-05 07:08:09";
+    QTest::newRow("date only") << "2026-03-05";
+    QTest::newRow("last second of a leap day") << "2024-02-29 23:59:59";
+    QTest::newRow("leap day of a common year") << "2026-02-29";
+    QTest::newRow("month 13") << "2026-13-01 00:00:00";
+    QTest::newRow("hour 24") << "2026-03-05 24:00:00";
+    QTest::newRow("second 60") << "2026-03-05 23:59:60";
+    QTest::newRow("year 0") << "0000-01-01";
+    QTest::newRow("T between date and time") << "2026-03-05T07:08:09";
+    QTest::newRow("full-width digits") << QStringLiteral("２０２６-03-05");
+    QTest::newRow("sign in the day") << "2026-03-+5";
+}
+
+// Cells turn into dates only when read: the result must be what reading the stored form
+// with its format gives, and a text that is not such a date must come back unchanged.
+void TestConnection::datesFromText()
+{
+    QFETCH(QString, text);
+    static const QRegularExpression stored(
+        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}( [0-9]{2}:[0-9]{2}:[0-9]{2})?$"));
+    const QDateTime formatted =
+        text.size() == 10 ? QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0))
+                          : QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QVariant expected =
+        stored.match(text).hasMatch() && formatted.isValid() ? QVariant(formatted) : QVariant(text);
+
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    Connection cn;
+    cn.open(fx.connectionString());
+    const QString literal = QLatin1Char('\'') + text + QLatin1Char('\'');
+    // The same text on two rows: a repeated date must not come back as another row's value.
+    Recordset rs =
+        cn.execute("SELECT " + literal + " AS d UNION ALL SELECT '2000-01-01' UNION ALL SELECT " + literal);
+    QCOMPARE(rs.field(QStringLiteral("d")), expected);
+    rs.moveNext();
+    QCOMPARE(rs.field(QStringLiteral("d")).toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    rs.moveNext();
+    QCOMPARE(rs.value(0), expected);
+    QCOMPARE(rs.value(0).typeId(), expected.typeId());
+}
+
+void TestConnection::statementsOnlyTheDriverWords()
+{
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    Connection cn;
+    cn.open(fx.connectionString());
+
+    // One statement at a time, as before: the second must not run behind the caller's back.
+    QCOMPARE(failureNumber(
+                 [&] { cn.execute(QStringLiteral("INSERT INTO notes (id) VALUES (1); DELETE FROM notes")); }),
+             -2147217900);
+    QCOMPARE(cn.state(), Connection::Open);
+    QCOMPARE(rowsOf(cn.execute(QStringLiteral("SELECT COUNT(*) FROM notes"))), QStringList{"0"});
+    // A closing semicolon and blanks are still one statement.
+    cn.execute(QStringLiteral("INSERT INTO notes (id) VALUES (2);  \n"));
+
+    Recordset rs = cn.execute(QStringLiteral(
+        "SELECT CAST('ab' AS BLOB) AS b, [Nome Completo] FROM (SELECT 'x' AS [Nome Completo])"));
+    QCOMPARE(rs.columns(), (QStringList{"b", "Nome Completo"}));
+    QCOMPARE(rs.field(QStringLiteral("b")).typeId(), QMetaType::QByteArray);
+    QCOMPARE(rs.field(QStringLiteral("b")).toByteArray(), QByteArray("ab"));
+
+    QString description;
+    QCOMPARE(failureNumber([&] { cn.execute(QStringLiteral("SELECT * FROM missing_table")); }, &description),
+             -2147217900);
+    QCOMPARE(description, QStringLiteral("no such table: missing_table"));
+    QCOMPARE(cn.errors().size(), 1);
+    QCOMPARE(cn.state(), Connection::Open);
 }
 
 void TestConnection::recordsetNavigation()

@@ -104,6 +104,7 @@ private Q_SLOTS:
 
     void identityPerTable();
     void getdateIsReadAtEveryRun();
+    void getdateIsOnePerStatement();
     void hostileTextRoundTrips_data();
     void hostileTextRoundTrips();
 
@@ -150,6 +151,10 @@ void TestTsqlTranslator::statementForms_data()
         << "SELECT CONVERT(DATETIME,'2026.03.05',102)" << QStringList{"2026-03-05 00:00:00"};
     QTest::newRow("day end built from GETDATE")
         << "SELECT " + kTodayEnd + " as d" << QStringList{"2026-03-05 23:59:59"};
+    QTest::newRow("parts of GETDATE, a word right after")
+        << "SELECT YEAR(GETDATE())as y, MONTH(GETDATE()) + 1, DAY(GETDATE())*2, CAST(DAY(GETDATE()) as "
+           "varchar)"
+        << QStringList{"2026|4|10|5"};
     QTest::newRow("probe") << "SELECT @@TRANCOUNT as flTrans" << QStringList{"0"};
     QTest::newRow("TOP before ORDER BY")
         << "SELECT TOP 2 id FROM notes ORDER BY id DESC" << QStringList{"4", "3"};
@@ -470,6 +475,60 @@ void TestTsqlTranslator::getdateIsReadAtEveryRun()
     cn.execute(insert); // same text, so the translation comes from the cache
     QCOMPARE(rowsOf(cn.execute(QStringLiteral("SELECT data FROM tbAssist_Details ORDER BY id"))),
              (QStringList{"2026-03-05 14:30:00", "2026-04-14 14:30:00"}));
+
+    // A view keeps reading the clock when it is used, not when it was made.
+    cn.execute(QStringLiteral("CREATE VIEW vwNow AS SELECT GETDATE() AS agora"));
+    m_clock->advanceSecs(60);
+    QCOMPARE(rowsOf(cn.execute(QStringLiteral("SELECT agora FROM vwNow"))),
+             QStringList{"2026-04-14 14:31:00"});
+}
+
+namespace {
+
+// Moves on a second at every reading, as a busy statement would see the real clock do.
+class TickingClock : public Clock {
+public:
+    explicit TickingClock(QDateTime start) : m_next(std::move(start)) {}
+    QDateTime now() const override
+    {
+        const QDateTime t = m_next;
+        m_next = m_next.addSecs(1);
+        return t;
+    }
+
+private:
+    mutable QDateTime m_next;
+};
+
+} // namespace
+
+// The server reads its clock once per statement: every row and every GETDATE() of one
+// statement see the same time, and the next statement a later one.
+void TestTsqlTranslator::getdateIsOnePerStatement()
+{
+    TickingClock ticking(kNow);
+    setClock(&ticking);
+    const auto restore = qScopeGuard([this] { setClock(m_clock.get()); });
+
+    const QString sql = QStringLiteral("SELECT GETDATE() as a, CURRENT_TIMESTAMP as b, GETDATE() + 1 as c "
+                                       "FROM notes ORDER BY id");
+    const QStringList first = rowsOf(m_cn->execute(sql));
+    QCOMPARE(first.size(), 4);
+    for (const QString &row : first)
+        QCOMPARE(row, first.first());
+    QCOMPARE(first.first().section(QLatin1Char('|'), 0, 0), QStringLiteral("2026-03-05 14:30:00"));
+    QCOMPARE(first.first().section(QLatin1Char('|'), 2, 2), QStringLiteral("2026-03-06 14:30:00"));
+    QVERIFY(rowsOf(m_cn->execute(sql)).first() != first.first());
+
+    // A statement whose own text holds the character that marks the clock internally.
+    const QString mark(QChar(0xFDD0));
+    const QStringList marked =
+        rowsOf(m_cn->execute("SELECT '" + mark + "' as m, GETDATE() as d, n FROM notes"));
+    QCOMPARE(marked.size(), 4);
+    QCOMPARE(marked.first().section(QLatin1Char('|'), 0, 0), mark);
+    QVERIFY(QDateTime::fromString(marked.first().section(QLatin1Char('|'), 1, 1),
+                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                .isValid());
 }
 
 void TestTsqlTranslator::hostileTextRoundTrips_data()
