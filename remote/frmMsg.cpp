@@ -4,6 +4,7 @@
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/errors/OrvaneError.h"
 #include "foundation/services/UiService.h"
+#include "foundation/ui/Accessibility.h"
 #include "foundation/ui/EditorHost.h"
 #include "foundation/ui/MainHost.h"
 #include "remote/AgentProtocol.h"
@@ -82,7 +83,7 @@ frmMsg::frmMsg(QWidget *owner) : QDialog(owner)
     Label1->setObjectName(QStringLiteral("Label1"));
     FXObs = new QLineEdit(this);
     FXObs->setObjectName(QStringLiteral("FXObs"));
-    Label1->setBuddy(FXObs);
+    setAccessibleFromLabel(FXObs, Label1);
     Command1 = new QPushButton(QStringLiteral("&Enviar"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);

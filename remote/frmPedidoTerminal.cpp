@@ -2,6 +2,7 @@
 
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/errors/OrvaneError.h"
+#include "foundation/ui/Accessibility.h"
 #include "foundation/ui/ControlValues.h"
 #include "foundation/ui/ListFill.h"
 
@@ -73,7 +74,7 @@ frmPedidoTerminal::frmPedidoTerminal(QWidget *owner) : QDialog(owner)
     Label6->setObjectName(QStringLiteral("Label6"));
     FXUtilizador_ID_DameWare = new QComboBox(this);
     FXUtilizador_ID_DameWare->setObjectName(QStringLiteral("FXUtilizador_ID_DameWare"));
-    Label6->setBuddy(FXUtilizador_ID_DameWare);
+    setAccessibleFromLabel(FXUtilizador_ID_DameWare, Label6);
 
     Option5 = new QRadioButton(QStringLiteral("Estabelecer ligação remota através de"), this);
     Option5->setObjectName(QStringLiteral("Option5"));
@@ -82,10 +83,12 @@ frmPedidoTerminal::frmPedidoTerminal(QWidget *owner) : QDialog(owner)
     Label5->setObjectName(QStringLiteral("Label5"));
     FXUtilizador_ID = new QComboBox(this);
     FXUtilizador_ID->setObjectName(QStringLiteral("FXUtilizador_ID"));
-    Label5->setBuddy(FXUtilizador_ID);
-    // Both option buttons share one caption; the program name tells them apart.
+    setAccessibleFromLabel(FXUtilizador_ID, Label5);
+    // The two options and their credential lists share captions; the program name tells them apart.
     Option4->setAccessibleName(Option4->text() + QLatin1Char(' ') + Label3->text());
     Option5->setAccessibleName(Option5->text() + QLatin1Char(' ') + Label4->text());
+    FXUtilizador_ID_DameWare->setAccessibleName(Label6->text() + QLatin1Char(' ') + Label3->text());
+    FXUtilizador_ID->setAccessibleName(Label5->text() + QLatin1Char(' ') + Label4->text());
 
     Command1 = new QPushButton(QStringLiteral("&OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

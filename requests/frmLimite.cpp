@@ -4,6 +4,7 @@
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/sqltext/ValueText.h"
+#include "foundation/ui/Accessibility.h"
 #include "foundation/ui/ControlValues.h"
 #include "foundation/ui/ListFill.h"
 #include "requests/Consumption.h"
@@ -83,7 +84,7 @@ frmLimite::frmLimite(Connection &cn, QWidget *owner) : QDialog(owner), m_cn(cn)
     auto *approval = new QLabel(QStringLiteral("Aprovação dada por:"), this);
     FXUtilizador_ID = new QComboBox(this);
     FXUtilizador_ID->setObjectName(QStringLiteral("FXUtilizador_ID"));
-    approval->setBuddy(FXUtilizador_ID);
+    setAccessibleFromLabel(FXUtilizador_ID, approval);
     layout->addWidget(approval);
     layout->addWidget(FXUtilizador_ID);
     FXVerifiado = new QCheckBox(QStringLiteral("Verificado"), this);

@@ -6,6 +6,7 @@
 #include "foundation/services/Clock.h"
 #include "foundation/services/UiService.h"
 #include "foundation/sqltext/ValueText.h"
+#include "foundation/ui/Accessibility.h"
 #include "foundation/ui/ControlValues.h"
 #include "foundation/ui/ListFill.h"
 #include "foundation/ui/MainHost.h"
@@ -124,7 +125,7 @@ void setBackground(QWidget *control, QPalette::ColorRole role)
 QLabel *addLabel(QGridLayout *grid, QWidget *parent, const QString &text, QWidget *buddy, int row, int column)
 {
     auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
+    setAccessibleFromLabel(buddy, label);
     grid->addWidget(label, row, column);
     return label;
 }
@@ -441,13 +442,12 @@ void frmPedido::buildToolbar()
             QIcon(QStringLiteral(":/editor/%1.svg").arg(QString::fromLatin1(k.icon))), key);
         action->setObjectName(key);
         action->setToolTip(tip);
-        if (QWidget *button = Toolbar5->widgetForAction(action)) {
-            button->setAccessibleName(tip);
+        if (QWidget *button = Toolbar5->widgetForAction(action))
             button->setObjectName(QStringLiteral("Toolbar5_") + key);
-        }
         connect(action, &QAction::triggered, this, [this, key] { Toolbar5_ButtonClick(key); });
         m_toolbar.insert(key, action);
     }
+    applyTooltipNames(Toolbar5);
 }
 
 void frmPedido::refreshActions()

@@ -1,6 +1,7 @@
 #include "requests/frmPedidoNovo.h"
 
 #include "foundation/services/UiService.h"
+#include "foundation/ui/Accessibility.h"
 #include "requests/HeaderBand.h"
 #include "requests/RequestKinds.h"
 
@@ -30,7 +31,7 @@ frmPedidoNovo::frmPedidoNovo(QWidget *owner) : QDialog(owner)
     FXTipo->setObjectName(QStringLiteral("FXTipo"));
     FXTipo->addItems(RequestKinds::texts());
     FXTipo->setCurrentIndex(-1);
-    label->setBuddy(FXTipo);
+    setAccessibleFromLabel(FXTipo, label);
     layout->addWidget(label);
     layout->addWidget(FXTipo);
 

@@ -7,10 +7,9 @@ bash scripts/setup.sh
 export ORVANE_COMMON_APPDATA="${ORVANE_COMMON_APPDATA:-$HOME/.local/share/orvane}"
 export ORVANE_REGISTRY="${ORVANE_REGISTRY:-$ORVANE_COMMON_APPDATA/registry.ini}"
 mkdir -p "$ORVANE_COMMON_APPDATA"
-if [ -x build/bin/orvane-admin ]; then
-  build/bin/orvane-admin init --demo 2>/dev/null || true
+# First use only: an existing database is never overwritten.
+if [ ! -e "$ORVANE_COMMON_APPDATA/Nextrel Software/Data/Licserver.db" ]; then
+  build/bin/orvane-admin init --demo
 fi
-if [ -x build/bin/OrvaneManager ]; then
-  exec dbus-run-session -- build/bin/OrvaneManager "$@"
-fi
-echo "OrvaneManager is not built yet; the admin tool and the tests are." >&2
+# A session bus of our own, so Faultline is started from this build when a procedure fails.
+exec dbus-run-session --config-file="$PWD/build/test-session.conf" -- build/bin/OrvaneManager "$@"

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
   tdsodbc unixodbc-dev libsodium-dev libsqlite3-dev sqlite3
-  dbus dbus-bin xdg-utils unrtf
+  dbus dbus-bin xdg-utils unrtf libqt6svg6
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -50,6 +50,9 @@ void ControlFill(QWidget *comboOrList, const QString &sql, const QString &textCo
             else
                 list->clear();
         }
+        // Qt selects the first item added to an empty combo; a fill selects nothing.
+        const int indexBefore = combo ? combo->currentIndex() : 0;
+        const QString editBefore = combo && combo->isEditable() ? combo->currentText() : QString();
         if (!rs.eof()) {
             const QStringList columns = rs.columns();
             if (columns.contains(textColumn, Qt::CaseSensitive) &&
@@ -68,6 +71,11 @@ void ControlFill(QWidget *comboOrList, const QString &sql, const QString &textCo
                     }
                 }
             }
+        }
+        if (combo && indexBefore < 0 && combo->currentIndex() >= 0) {
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable())
+                combo->setEditText(editBefore);
         }
         rs.close();
     });

@@ -45,9 +45,7 @@ frmServerDialog::frmServerDialog(QWidget *parent)
     Command2 = new QPushButton(QStringLiteral("&Sair"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setVisible(false);
-    // Enter must not close the dialog behind the caller's back.
-    Command1->setAutoDefault(false);
-    Command2->setAutoDefault(false);
+    Command1->setDefault(true);
 
     auto *texts = new QVBoxLayout;
     texts->addWidget(Label1);
@@ -82,6 +80,12 @@ void frmServerDialog::Command1_Click()
 void frmServerDialog::Command2_Click()
 {
     m_tryAgain = false;
+    close();
+}
+
+void frmServerDialog::reject()
+{
+    // Escape leaves TryAgain as it is, like the close box.
     close();
 }
 

@@ -21,6 +21,7 @@ public:
     void setTryAgain(bool value) { m_tryAgain = value; }
 
     QPushButton *button() const { return Command1; }
+    void reject() override; // Escape: as the close box
 
 Q_SIGNALS:
     void hidden();

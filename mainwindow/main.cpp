@@ -1,0 +1,34 @@
+#include "communications/Install.h"
+#include "customers/Install.h"
+#include "foundation/ui/WidgetUi.h"
+#include "foundation/ui/frmServerDialog.h"
+#include "mainwindow/frmMain.h"
+#include "remote/Install.h"
+#include "requests/Install.h"
+#include "telephony/Install.h"
+#include "worktime/Install.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OrvaneManager"));
+    QApplication::setOrganizationName(QStringLiteral("Vantora"));
+
+    orvane::installWidgetUi();
+    orvane::installWidgetServerDialog();
+    orvane::installRequests();
+    orvane::installCustomers();
+    orvane::installCommunications();
+    orvane::installRemote();
+
+    orvane::frmMain main;
+    // The main window starts only the timers whose procedures are installed before it shows.
+    orvane::installTelephony(main);
+    orvane::installWorktime(main);
+    // The program ends with its main window, also when the login ends it before the loop runs.
+    QObject::connect(&main, &orvane::frmMain::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    main.show();
+    return app.exec();
+}
