@@ -1,0 +1,217 @@
+// Times the request queues of the main window on generated data sets
+// (orvane-admin generate stress|realistic --folder DIR):
+//   bench_queues [--stress DIR] [--realistic DIR] [--runs N]
+// Stress set: a full reload of the first queue with its counters, the same statements
+// run bare, the refresh of one row, and the peak memory. Realistic set: each tab switch.
+// Prints medians in milliseconds; timings never decide anything automatically.
+
+#include "foundation/config/ConfigStore.h"
+#include "foundation/db/Connection.h"
+#include "foundation/db/Definitions.h"
+#include "foundation/errors/OrvaneError.h"
+#include "foundation/ui/ReportList.h"
+#include "mainwindow/QueueQueries.h"
+#include "mainwindow/frmMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+#include <sys/resource.h>
+
+using namespace orvane;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+double medianMs(int runs, const std::function<void()> &body)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        body();
+        times << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+long peakMemoryMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024; // kilobytes on Linux
+}
+
+// Points the application's database definition at a data set folder.
+void useDataSet(const QString &folder)
+{
+    DefinirValorString(kKeyDatabase, QStringLiteral("SqliteFolder"), folder);
+}
+
+// Logs the window in as the first technician of the data set.
+bool logIn(frmMain &window, const QString &folder)
+{
+    Connection cn;
+    cn.open(QStringLiteral("Provider=SQLite;Data Source=") + folder + QStringLiteral("/Licserver.db"));
+    Recordset rs =
+        cn.execute(QStringLiteral("SELECT TOP 1 username, password FROM tbUsers ORDER BY user_id"));
+    if (rs.eof())
+        return false;
+    const QString user = rs.field(QStringLiteral("username")).toString();
+    QString password = rs.field(QStringLiteral("password")).toString();
+    const bool noPassword = rs.field(QStringLiteral("password")).isNull();
+    rs.close();
+    if (noPassword) {
+        // Generated technicians have no password, and such a user can never log in.
+        password = QStringLiteral("bench");
+        cn.execute(QStringLiteral("UPDATE tbUsers SET password = 'bench' WHERE username = '") + user +
+                   QStringLiteral("'"));
+    }
+    cn.close();
+    window.setLoginPrompt([=](const QString &, const QString &) {
+        return frmMain::LoginAnswer{false, user, password};
+    });
+    window.ConnectLicServer();
+    return window.loggedIn();
+}
+
+void bareList(Connection &cn, const QString &sql)
+{
+    Recordset rs = cn.execute(sql);
+    for (; !rs.eof(); rs.moveNext())
+        rs.value(0);
+    rs.close();
+}
+
+void bareCounters(Connection &cn, const QString &user)
+{
+    for (int tab = 1; tab <= 6; ++tab) {
+        Recordset count = cn.execute(*QueueQueries::counterQuery(tab, user));
+        count.close();
+    }
+}
+
+int stress(const QString &folder, int runs)
+{
+    useDataSet(folder);
+    frmMain window;
+    window.setAutoStart(false);
+    QElapsedTimer first;
+    first.start();
+    if (!logIn(window, folder)) {
+        out() << "stress: cannot log in on " << folder << Qt::endl;
+        return 1;
+    }
+    const double firstMs = first.nsecsElapsed() / 1e6;
+    window.selectTab(1);
+    ReportList *list = window.ListView2();
+    const int rows = list->rowCount();
+
+    const double fill = medianMs(runs, [&] { window.Fill_Assist(0); });
+    const double bare = medianMs(runs, [&] {
+        bareList(window.cnLic(), *QueueQueries::listQuery(1, window.userName()));
+        bareCounters(window.cnLic(), window.userName());
+    });
+    const double counters = medianMs(runs, [&] { bareCounters(window.cnLic(), window.userName()); });
+    const int id = list->keyAt(rows / 2).mid(1).toInt();
+    const double one = medianMs(std::max(runs, 20), [&] { window.Fill_Assist(id); });
+    const double oneBare =
+        medianMs(std::max(runs, 20), [&] { bareList(window.cnLic(), QueueQueries::rowQuery(id)); });
+
+    out() << "stress set: " << folder << Qt::endl;
+    out() << "  rows in tab 1                          " << rows << Qt::endl;
+    out() << "  connect + login + first fill        ms " << firstMs << Qt::endl;
+    out() << "  Fill_Assist(0) tab 1 with counters  ms " << fill << "   (target <= 1500)" << Qt::endl;
+    out() << "  the same statements bare            ms " << bare << Qt::endl;
+    out() << "  ratio fill / bare                      " << fill / bare << "   (target <= 3)" << Qt::endl;
+    out() << "  the six counters bare               ms " << counters << Qt::endl;
+    out() << "  Fill_Assist(id) one row             ms " << one << "   (target <= 20; counters included)"
+          << Qt::endl;
+    out() << "  its row statement bare              ms " << oneBare << Qt::endl;
+    out() << "  peak memory                         MB " << peakMemoryMb() << "   (target <= 400)"
+          << Qt::endl;
+    return 0;
+}
+
+int realistic(const QString &folder, int runs)
+{
+    useDataSet(folder);
+    frmMain window;
+    window.setAutoStart(false);
+    if (!logIn(window, folder)) {
+        out() << "realistic: cannot log in on " << folder << Qt::endl;
+        return 1;
+    }
+    out() << "realistic set: " << folder << Qt::endl;
+    for (int tab = 1; tab <= QueueQueries::kTabCount; ++tab) {
+        // A switch away and back, so that every run is a real change of tab.
+        const int other = tab == 1 ? 2 : 1;
+        QList<double> times;
+        for (int i = 0; i < runs; ++i) {
+            window.selectTab(other);
+            QElapsedTimer t;
+            t.start();
+            window.selectTab(tab);
+            times << t.nsecsElapsed() / 1e6;
+        }
+        std::sort(times.begin(), times.end());
+        out() << "  switch to tab " << tab << " (" << QueueQueries::tag(tab) << ", "
+              << window.ListView2()->rowCount() << " rows) ms " << times[times.size() / 2]
+              << "   (target <= 150)" << Qt::endl;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of the run stay in a folder of their own.
+    QTemporaryDir settings;
+    qputenv("ORVANE_COMMON_APPDATA", settings.path().toLocal8Bit());
+    qputenv("ORVANE_REGISTRY", (settings.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
+    QApplication app(argc, argv);
+
+    QString stressDir, realisticDir;
+    int runs = 5;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--stress") && i + 1 < args.size())
+            stressDir = QFileInfo(args[++i]).absoluteFilePath();
+        else if (args[i] == QLatin1String("--realistic") && i + 1 < args.size())
+            realisticDir = QFileInfo(args[++i]).absoluteFilePath();
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else {
+            out() << "usage: bench_queues [--stress DIR] [--realistic DIR] [--runs N]" << Qt::endl;
+            return 2;
+        }
+    }
+    if (stressDir.isEmpty() && realisticDir.isEmpty()) {
+        out() << "usage: bench_queues [--stress DIR] [--realistic DIR] [--runs N]" << Qt::endl;
+        return 2;
+    }
+    try {
+        int rc = 0;
+        if (!realisticDir.isEmpty())
+            rc |= realistic(realisticDir, runs);
+        if (!stressDir.isEmpty())
+            rc |= stress(stressDir, runs); // last, so the peak memory is the stress set's
+        return rc;
+    } catch (const OrvaneError &e) {
+        out() << "failed: " << e.number() << ' ' << e.description() << Qt::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orvane {
+
+// The technician's login: user name and password, OK or Cancelar. OK, Enter in the
+// password and Cancelar only hide the window; the caller reads the answer afterwards.
+class frmLogin : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmLogin(QWidget *mainForm);
+    ~frmLogin() override;
+
+    QWidget *MainForm = nullptr;
+    bool Cancelar = false;
+
+    QLineEdit *FXUser() const { return m_FXUser; }
+    QLineEdit *FXPassword() const { return m_FXPassword; }
+
+protected:
+    void reject() override; // Esc and the window's close button
+
+private:
+    void Form_Load();
+    void Command1_Click();
+    void Command2_Click();
+
+    QLabel *m_Label1;
+    QLabel *m_Label2;
+    QLabel *m_Label3;
+    QLineEdit *m_FXUser;
+    QLabel *m_Label4;
+    QLineEdit *m_FXPassword;
+    QPushButton *m_Command1;
+    QPushButton *m_Command2;
+};
+
+} // namespace orvane

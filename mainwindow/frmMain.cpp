@@ -1,0 +1,1149 @@
+#include "mainwindow/frmMain.h"
+
+#include "foundation/db/Connection.h"
+#include "foundation/db/Definitions.h"
+#include "foundation/db/Session.h"
+#include "foundation/errors/ErrorConvention.h"
+#include "foundation/errors/OrvaneError.h"
+#include "foundation/services/Clock.h"
+#include "foundation/services/UiService.h"
+#include "foundation/ui/Accessibility.h"
+#include "foundation/ui/ListFill.h"
+#include "foundation/ui/ReportList.h"
+#include "foundation/ui/Twips.h"
+#include "mainwindow/ClickableLabel.h"
+#include "mainwindow/ColumnShares.h"
+#include "mainwindow/LoginCheck.h"
+#include "mainwindow/QueueQueries.h"
+#include "mainwindow/QueueRow.h"
+#include "mainwindow/SessionUser.h"
+#include "mainwindow/frmLogin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+// Resources of a static library are registered by hand.
+static void initMainWindowResources()
+{
+    Q_INIT_RESOURCE(mainwindow);
+}
+
+namespace orvane {
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("OrvaneManager");
+const QString kFrmMain = QStringLiteral("frmMain");
+const QString kLinkText = QStringLiteral("Estabelecer ligação");
+const QString kLoginTitle = QStringLiteral("Login Orvane");
+constexpr int kLoginAttempts = 3;
+
+// Size the window was drawn at; the first resize measures its change from here.
+constexpr int kDesignWidthTwips = 15840;
+constexpr int kDesignHeightTwips = 10020;
+constexpr int kMinWidthTwips = 4000;
+constexpr int kMinHeightTwips = 2000;
+constexpr int kTaskbarTwips = 425;
+
+Procedure proc(const char *name, ReportRule rule, bool busy = false)
+{
+    Procedure p{kFrmMain, QString::fromLatin1(name), rule};
+    p.busy = busy;
+    return p;
+}
+
+QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QDateEdit *makeDatePicker(const char *name, QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(QString::fromLatin1(name));
+    picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+ReportList *makeList(const char *name, const QStringList &headers, const QList<int> &widths, QWidget *parent)
+{
+    auto *list = new ReportList(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setColumns(headers);
+    list->header()->setStretchLastSection(false);
+    for (int i = 0; i < widths.size(); ++i)
+        list->header()->resizeSection(i, widths[i]);
+    return list;
+}
+
+// The backdrop of a list or box: the window colour while its link is up, the
+// button face while it is down.
+void setBackdrop(QWidget *w, bool up)
+{
+    const QPalette app = QGuiApplication::palette();
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, up ? app.color(QPalette::Base) : app.color(QPalette::Button));
+    w->setPalette(p);
+}
+
+QIcon picture(const char *name)
+{
+    return QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(name) + QStringLiteral(".svg"));
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent)
+    : QWidget(parent), m_cnLic(std::make_unique<Connection>()), m_cnMain(std::make_unique<Connection>())
+{
+    initMainWindowResources();
+    setObjectName(kFrmMain);
+    setWindowTitle(QStringLiteral("Orvane - Helvora"));
+    setWindowIcon(picture("orvane"));
+    // Below this the controls are clipped rather than squeezed further.
+    setMinimumSize(kMinWidthTwips / kTwipsPerPixel, kMinHeightTwips / kTwipsPerPixel);
+
+    buildHeader();
+    buildWorkAreas();
+    buildMenus();
+    buildTimers();
+    wireEvents();
+    buildKeyboard();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(6);
+    layout->addWidget(m_Frame1);
+
+    auto *lists = new QHBoxLayout;
+    lists->setContentsMargins(8, 0, 8, 0);
+    auto *work = new QVBoxLayout;
+    auto *workHead = new QHBoxLayout;
+    workHead->addWidget(m_Label3);
+    workHead->addStretch();
+    workHead->addWidget(m_FXTodos);
+    work->addLayout(workHead);
+    work->addWidget(m_ListView4);
+    lists->addLayout(work, 0);
+    auto *calls = new QVBoxLayout;
+    auto *callsHead = new QHBoxLayout;
+    callsHead->addWidget(m_Label7);
+    callsHead->addWidget(m_FXTel);
+    callsHead->addStretch();
+    callsHead->addWidget(m_FXData_Inicio_Label);
+    callsHead->addWidget(m_FXData_Inicio);
+    callsHead->addSpacing(8);
+    callsHead->addWidget(m_FXData_Fim_Label);
+    callsHead->addWidget(m_FXData_Fim);
+    calls->addLayout(callsHead);
+    calls->addWidget(m_ListView1);
+    lists->addLayout(calls, 1);
+    layout->addLayout(lists);
+
+    auto *queues = new QHBoxLayout;
+    queues->setContentsMargins(8, 0, 8, 0);
+    queues->addWidget(m_Frame2);
+    layout->addLayout(queues, 1);
+
+    Form_Load();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildHeader()
+{
+    m_Frame1 = new QFrame(this);
+    m_Frame1->setObjectName(QStringLiteral("Frame1"));
+    m_Frame1->setFixedHeight(88);
+    QPalette white = m_Frame1->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    m_Frame1->setPalette(white);
+
+    m_Image1 = new QLabel(m_Frame1);
+    m_Image1->setObjectName(QStringLiteral("Image1"));
+    m_Image1->lower();
+    m_Frame1->installEventFilter(this);
+
+    m_Image2 = new QLabel(m_Frame1);
+    m_Image2->setObjectName(QStringLiteral("Image2"));
+    m_Image2->setPixmap(picture("orvane").pixmap(QSize(64, 64)));
+    m_Image2->setFixedSize(64, 64);
+
+    m_Label1 = makeLabel("Label1", QStringLiteral("Helvora"), m_Frame1);
+    QFont title = m_Label1->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.9);
+    m_Label1->setFont(title);
+    m_Label2 = makeLabel("Label2", QStringLiteral("Vantora - Desenvolvimento"), m_Frame1);
+    m_FXUtilizador_Label = makeLabel("FXUtilizador_Label", QStringLiteral("Utilizador:"), m_Frame1);
+    m_FXUtilizador = makeLabel("FXUtilizador", QStringLiteral("(Utilizador)"), m_Frame1);
+    QFont bold = m_FXUtilizador->font();
+    bold.setBold(true);
+    m_FXUtilizador->setFont(bold);
+
+    m_Label_ServerLocal =
+        makeLabel("Label_ServerLocal", QStringLiteral("Desligado de Servidor Principal"), m_Frame1);
+    m_Label_LicServer = makeLabel("Label_LicServer", QStringLiteral("Desligado de Licserver"), m_Frame1);
+    m_Label_ISDN = makeLabel("Label_ISDN", QStringLiteral("Desligado de ISDN Server"), m_Frame1);
+    m_Label_ServerLocal_Status = new ClickableLabel(kLinkText, m_Frame1);
+    m_Label_ServerLocal_Status->setObjectName(QStringLiteral("Label_ServerLocal_Status"));
+    m_Label_LicServer_Status = new ClickableLabel(kLinkText, m_Frame1);
+    m_Label_LicServer_Status->setObjectName(QStringLiteral("Label_LicServer_Status"));
+    m_Label_ISDN_Status = new ClickableLabel(kLinkText, m_Frame1);
+    m_Label_ISDN_Status->setObjectName(QStringLiteral("Label_ISDN_Status"));
+    // The links in a warm tone so that a link that is down catches the eye on the band.
+    QPalette link = white;
+    link.setColor(QPalette::WindowText, QColor(255, 210, 120));
+    for (QLabel *l :
+         {static_cast<QLabel *>(m_Label_ServerLocal_Status), static_cast<QLabel *>(m_Label_LicServer_Status),
+          static_cast<QLabel *>(m_Label_ISDN_Status)})
+        l->setPalette(link);
+
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    names->addWidget(m_Label1);
+    names->addWidget(m_Label2);
+    auto *user = new QHBoxLayout;
+    user->setSpacing(6);
+    user->addWidget(m_FXUtilizador_Label);
+    user->addWidget(m_FXUtilizador);
+    user->addStretch();
+    names->addLayout(user);
+
+    auto *status = new QGridLayout;
+    status->setVerticalSpacing(2);
+    status->setHorizontalSpacing(10);
+    const QList<QPair<QLabel *, QLabel *>> lines = {{m_Label_ServerLocal, m_Label_ServerLocal_Status},
+                                                    {m_Label_LicServer, m_Label_LicServer_Status},
+                                                    {m_Label_ISDN, m_Label_ISDN_Status}};
+    for (int i = 0; i < lines.size(); ++i) {
+        // Fixed widths, so that a status line moves with the window's right edge and
+        // a longer caption does not push it about.
+        lines[i].first->setFixedWidth(250);
+        lines[i].second->setFixedWidth(lines[i].second->sizeHint().width());
+        status->addWidget(lines[i].first, i, 0);
+        status->addWidget(lines[i].second, i, 1);
+    }
+
+    auto *band = new QHBoxLayout(m_Frame1);
+    band->setContentsMargins(12, 8, 16, 8);
+    band->setSpacing(12);
+    band->addWidget(m_Image2);
+    band->addLayout(names);
+    band->addStretch(1);
+    band->addLayout(status);
+}
+
+void frmMain::buildWorkAreas()
+{
+    m_Label3 = makeLabel("Label3", QStringLiteral("Trabalhos em Curso:"), this);
+    m_FXTodos = new QCheckBox(QStringLiteral("Todos"), this);
+    m_FXTodos->setObjectName(QStringLiteral("FXTodos"));
+    m_ListView4 =
+        makeList("ListView4",
+                 {QStringLiteral("ID Pedido"), QStringLiteral("Utilizador"), QStringLiteral("Problema"),
+                  QStringLiteral("Duração"), QStringLiteral("Técnico"), QStringLiteral("Início")},
+                 {70, 100, 170, 65}, this);
+    m_ListView4->setColumnHidden(4, true);
+    m_ListView4->setColumnHidden(5, true);
+    m_ListView4->setIconSet({{QStringLiteral("1"), picture("work-running")}});
+    m_ListView4->setFixedSize(430, 150);
+
+    m_Label7 = makeLabel("Label7", QStringLiteral("Serviço Telefónico:"), this);
+    m_FXTel = new QCheckBox(QStringLiteral("Ligado"), this);
+    m_FXTel->setObjectName(QStringLiteral("FXTel"));
+    m_FXData_Inicio_Label = makeLabel("FXData_Inicio_Label", QStringLiteral("Data Inicial:"), this);
+    m_FXData_Inicio = makeDatePicker("FXData_Inicio", this);
+    m_FXData_Fim_Label = makeLabel("FXData_Fim_Label", QStringLiteral("Data Final:"), this);
+    m_FXData_Fim = makeDatePicker("FXData_Fim", this);
+    m_ListView1 = makeList("ListView1",
+                           {QStringLiteral("Data"), QStringLiteral("Nº Chamador"), QStringLiteral("Nome"),
+                            QStringLiteral("Nº Destino"), QStringLiteral("Estado"), QStringLiteral("Chave")},
+                           {115, 110, 170, 100, 60}, this);
+    m_ListView1->setColumnHidden(5, true);
+    m_ListView1->setCheckable(true);
+    m_ListView1->setIconSet({{QStringLiteral("1"), picture("phone-call")}});
+    m_ListView1->setFixedHeight(150);
+
+    m_Frame2 = new QFrame(this);
+    m_Frame2->setObjectName(QStringLiteral("Frame2"));
+    m_Command1 = new QPushButton(QStringLiteral("Procurar"), m_Frame2);
+    m_Command1->setObjectName(QStringLiteral("Command1"));
+    m_Command1->setIcon(picture("search"));
+    m_TabStrip1 = new QTabBar(m_Frame2);
+    m_TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    m_TabStrip1->setExpanding(false);
+    m_TabStrip1->setDrawBase(true);
+    for (int tab = 1; tab <= QueueQueries::kTabCount; ++tab) {
+        const int i = m_TabStrip1->addTab(QueueQueries::designCaption(tab));
+        m_TabStrip1->setTabData(i, QueueQueries::tag(tab));
+    }
+    m_ListView2 =
+        makeList("ListView2", QueueRow::headers(), {70, 140, 55, 150, 110, 80, 210, 90, 140, 90}, m_Frame2);
+    m_ListView2->setIconSet(QueueRow::iconSet());
+
+    m_Frame4 = new QFrame(m_Frame2);
+    m_Frame4->setObjectName(QStringLiteral("Frame4"));
+    m_Frame4->setAutoFillBackground(true);
+    m_FXUtilizador_ID_Label = makeLabel("FXUtilizador_ID_Label", QStringLiteral("Utilizador:"), m_Frame4);
+    m_FXUtilizador_ID = new QComboBox(m_Frame4);
+    m_FXUtilizador_ID->setObjectName(QStringLiteral("FXUtilizador_ID"));
+    m_FXUtilizador_ID->setMinimumWidth(180);
+    m_FXDate_Label = makeLabel("FXDate_Label", QStringLiteral("Reportado em:"), m_Frame4);
+    m_FXDate = makeDatePicker("FXDate", m_Frame4);
+    m_FXContagem_Label = makeLabel("FXContagem_Label", QStringLiteral("Contagem (Horas):"), m_Frame4);
+    m_FXContagem = new QLineEdit(m_Frame4);
+    m_FXContagem->setObjectName(QStringLiteral("FXContagem"));
+    m_FXContagem->setReadOnly(true);
+    m_FXContagem->setAlignment(Qt::AlignCenter);
+    m_FXContagem->setFixedWidth(90);
+    QFont bold = m_FXContagem->font();
+    bold.setBold(true);
+    m_FXContagem->setFont(bold);
+    m_ListView3 =
+        makeList("ListView3",
+                 {QStringLiteral("Data"), QStringLiteral("Duracao"), QStringLiteral("Cliente"),
+                  QStringLiteral("Utilizador"), QStringLiteral("Descrição do Problema"),
+                  QStringLiteral("Status"), QStringLiteral("Data Fecho"), QStringLiteral("Técnico")},
+                 {120, 65, 150, 120, 220, 90, 120, 90}, m_Frame4);
+    m_ListView3->setIconSet(QueueRow::iconSet());
+
+    auto *statsHead = new QHBoxLayout;
+    statsHead->addWidget(m_FXUtilizador_ID_Label);
+    statsHead->addWidget(m_FXUtilizador_ID);
+    statsHead->addSpacing(12);
+    statsHead->addWidget(m_FXDate_Label);
+    statsHead->addWidget(m_FXDate);
+    statsHead->addStretch();
+    statsHead->addWidget(m_FXContagem_Label);
+    statsHead->addWidget(m_FXContagem);
+    auto *stats = new QVBoxLayout(m_Frame4);
+    stats->setContentsMargins(0, 0, 0, 0);
+    stats->addLayout(statsHead);
+    stats->addWidget(m_ListView3, 1);
+
+    auto *tabs = new QHBoxLayout;
+    tabs->addWidget(m_TabStrip1, 1);
+    tabs->addWidget(m_Command1, 0, Qt::AlignRight);
+    // The statistics pane lies over the request list while its tab is selected.
+    auto *pane = new QGridLayout;
+    pane->addWidget(m_ListView2, 0, 0);
+    pane->addWidget(m_Frame4, 0, 0);
+    auto *frame2 = new QVBoxLayout(m_Frame2);
+    frame2->setContentsMargins(0, 0, 0, 0);
+    frame2->setSpacing(0);
+    frame2->addLayout(tabs);
+    frame2->addLayout(pane, 1);
+
+    m_sharesListView1 = new ColumnShares(m_ListView1->header());
+    m_sharesListView1->setShare(2, 1.0);
+    m_sharesListView2 = new ColumnShares(m_ListView2->header());
+    m_sharesListView2->setShare(3, 0.3);
+    m_sharesListView2->setShare(4, 0.2);
+    m_sharesListView2->setShare(5, 0.1);
+    m_sharesListView2->setShare(6, 0.4);
+    m_sharesListView3 = new ColumnShares(m_ListView3->header());
+    m_sharesListView3->setShare(3, 0.3);
+    m_sharesListView3->setShare(4, 0.2);
+    m_sharesListView3->setShare(5, 0.5);
+
+    // Until its links are up and a technician has logged in, the window shows only the header.
+    m_Command1->hide();
+    m_TabStrip1->hide();
+    m_ListView2->hide();
+    m_Frame4->hide();
+    m_ListView1->setEnabled(false);
+    setBackdrop(m_ListView1, false);
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_FXData_Inicio), static_cast<QWidget *>(m_FXData_Fim),
+          static_cast<QWidget *>(m_FXData_Inicio_Label), static_cast<QWidget *>(m_FXData_Fim_Label)})
+        w->setEnabled(false);
+}
+
+void frmMain::buildMenus()
+{
+    auto add = [this](QMenu *menu, const char *name, const QString &text) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    m_mnCalls = new QMenu(this);
+    m_mnCalls->setObjectName(QStringLiteral("mnCalls"));
+    m_mnCallsRegistarPedido =
+        add(m_mnCalls, "mnCallsRegistarPedido", QStringLiteral("Registar pedido de assistência"));
+    m_mnCalls->addSeparator();
+    m_mnCallsRefrescar = add(m_mnCalls, "mnCallsRefrescar", QStringLiteral("Refrescar"));
+
+    m_mnPedidos = new QMenu(this);
+    m_mnPedidos->setObjectName(QStringLiteral("mnPedidos"));
+    m_mnPedidosNovo = add(m_mnPedidos, "mnPedidosNovo", QStringLiteral("Novo"));
+    m_mnPedidosAbrir = add(m_mnPedidos, "mnPedidosAbrir", QStringLiteral("Abrir"));
+    m_mnPedidos->addSeparator();
+    m_mnPedidosProcurar = add(m_mnPedidos, "mnPedidosProcurar", QStringLiteral("Procurar"));
+    m_mnPedidos->addSeparator();
+    m_mnPedidosRefrescar = add(m_mnPedidos, "mnPedidosRefrescar", QStringLiteral("Refrescar"));
+
+    m_mnWorking = new QMenu(this);
+    m_mnWorking->setObjectName(QStringLiteral("mnWorking"));
+    m_mnWorkingAbrir = add(m_mnWorking, "mnWorkingAbrir", QStringLiteral("Abrir"));
+    m_mnWorking->addSeparator();
+    m_mnWorkingPausa = add(m_mnWorking, "mnWorkingPausa", QStringLiteral("Pausa"));
+    m_mnWorkingTerminar = add(m_mnWorking, "mnWorkingTerminar", QStringLiteral("Terminar"));
+}
+
+void frmMain::buildTimers()
+{
+    auto make = [this](const char *name, int interval, bool singleShot) {
+        auto *t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(interval);
+        t->setSingleShot(singleShot);
+        return t;
+    };
+    m_Timer1 = make("Timer1", 400, false);
+    m_Timer2 = make("Timer2", 200, true);
+    m_Timer3 = make("Timer3", 1, true);
+    m_Timer4 = make("Timer4", 1000, false);
+}
+
+void frmMain::wireEvents()
+{
+    connect(m_Label_ServerLocal_Status, &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
+    connect(m_Label_LicServer_Status, &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
+    connect(m_FXTel, &QCheckBox::clicked, this, &frmMain::Timer2_Timer);
+    connect(m_Label_ISDN_Status, &ClickableLabel::clicked, this, &frmMain::ReStart);
+    connect(m_FXTodos, &QCheckBox::clicked, this, &frmMain::Fill_Working);
+    connect(m_FXUtilizador_ID, &QComboBox::activated, this, &frmMain::Fill_Stats);
+    connect(m_FXDate, &QDateEdit::dateChanged, this, &frmMain::Fill_Stats);
+    m_FXData_Inicio->installEventFilter(this);
+    m_FXData_Fim->installEventFilter(this);
+
+    connect(m_TabStrip1, &QTabBar::currentChanged, this, &frmMain::TabStrip1_Click);
+    connect(m_Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+
+    connect(m_ListView2, &ReportList::headerClicked, this,
+            [this](int column) { m_ListView2->sortByText(column, Qt::AscendingOrder); });
+    connect(m_ListView2, &ReportList::rowActivated, this, &frmMain::mnPedidosAbrir_Click);
+    for (ReportList *list : {m_ListView1, m_ListView2, m_ListView4}) {
+        connect(list, &ReportList::rowClicked, this, [this] { m_itemClicked = true; });
+        connect(list, &ReportList::mouseReleased, this,
+                [this, list](Qt::MouseButton button) { listMouseReleased(list, button); });
+        // Menu key and Shift+F10; the pointer's own requests are answered on release instead.
+        list->viewport()->installEventFilter(this);
+        connect(list, &ReportList::contextMenuRequested, this, [this, list](int row, const QPoint &at) {
+            m_itemClicked = row >= 0;
+            showListMenu(list, at);
+            m_itemClicked = false;
+        });
+    }
+
+    connect(m_mnPedidosNovo, &QAction::triggered, this, &frmMain::mnPedidosNovo_Click);
+    connect(m_mnPedidosAbrir, &QAction::triggered, this, &frmMain::mnPedidosAbrir_Click);
+    connect(m_mnPedidosProcurar, &QAction::triggered, this, &frmMain::mnPedidosProcurar_Click);
+    connect(m_mnPedidosRefrescar, &QAction::triggered, this, &frmMain::mnPedidosRefrescar_Click);
+
+    connect(m_Timer1, &QTimer::timeout, this, [this] {
+        if (timer1Hook)
+            timer1Hook();
+    });
+    connect(m_Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
+    connect(m_Timer3, &QTimer::timeout, this, &frmMain::Timer3_Timer);
+    connect(m_Timer4, &QTimer::timeout, this, [this] {
+        if (timer4Hook)
+            timer4Hook();
+    });
+}
+
+void frmMain::buildKeyboard()
+{
+    setAccessibleFromLabel(m_ListView4, m_Label3);
+    setAccessibleFromLabel(m_ListView1, m_Label7);
+    setAccessibleFromLabel(m_FXData_Inicio, m_FXData_Inicio_Label);
+    setAccessibleFromLabel(m_FXData_Fim, m_FXData_Fim_Label);
+    setAccessibleFromLabel(m_FXUtilizador_ID, m_FXUtilizador_ID_Label);
+    setAccessibleFromLabel(m_FXDate, m_FXDate_Label);
+    setAccessibleFromLabel(m_FXContagem, m_FXContagem_Label);
+    m_ListView3->setAccessibleName(QueueQueries::tag(QueueQueries::kTabStatistics));
+    // The queue list is named after the queue it shows.
+    auto nameQueue = [this] {
+        m_ListView2->setAccessibleName(m_TabStrip1->tabData(m_TabStrip1->currentIndex()).toString());
+    };
+    nameQueue();
+    connect(m_TabStrip1, &QTabBar::currentChanged, this, nameQueue);
+
+    const QList<QPair<QString, QString>> pictures = {
+        {QueueIcon::Closed, QStringLiteral("Concluído")},
+        {QueueIcon::P3, QStringLiteral("Prioridade 3")},
+        {QueueIcon::P2, QStringLiteral("Prioridade 2")},
+        {QueueIcon::P1, QStringLiteral("Prioridade 1")},
+        {QueueIcon::Terceiros, QStringLiteral("Pendente em terceiros")},
+        {QueueIcon::Internet, QStringLiteral("Reportado pela internet")},
+        {QueueIcon::Presente, QStringLiteral("Máquina presente")}};
+    for (const auto &[icon, description] : pictures) {
+        m_ListView2->setIconDescription(icon, description);
+        m_ListView3->setIconDescription(icon, description);
+    }
+
+    // Visual order: the header's links, then left to right and top to bottom.
+    const QList<QWidget *> order = {m_Label_ServerLocal_Status,
+                                    m_Label_LicServer_Status,
+                                    m_Label_ISDN_Status,
+                                    m_FXTodos,
+                                    m_ListView4,
+                                    m_FXTel,
+                                    m_FXData_Inicio,
+                                    m_FXData_Fim,
+                                    m_ListView1,
+                                    m_TabStrip1,
+                                    m_Command1,
+                                    m_ListView2,
+                                    m_FXUtilizador_ID,
+                                    m_FXDate,
+                                    m_FXContagem,
+                                    m_ListView3};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // The menus only show these keys; the window's own shortcuts below do the work.
+    const QList<QPair<QAction *, QKeySequence>> shown = {
+        {m_mnPedidosNovo, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {m_mnPedidosProcurar, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {m_mnPedidosRefrescar, QKeySequence(Qt::Key_F5)},
+        {m_mnCallsRefrescar, QKeySequence(Qt::Key_F5)}};
+    for (const auto &[action, keys] : shown) {
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+    }
+
+    auto shortcut = [this](const QKeySequence &keys, auto slot) {
+        auto *s = new QShortcut(keys, this);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::Key_F5), [this] { refreshFocusedList(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
+        if (queuesReady() && editorOpener())
+            mnPedidosNovo_Click();
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        if (queuesReady() && editorOpener())
+            mnPedidosProcurar_Click();
+    });
+    for (int tab = 1; tab <= QueueQueries::kTabCount; ++tab) {
+        shortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_0 + tab))), [this, tab] {
+            if (queuesReady())
+                selectTab(tab);
+        });
+    }
+}
+
+bool frmMain::queuesReady() const
+{
+    // What the pointer can reach: the queues exist after the login, while their database is up.
+    return m_loggedIn && !m_TabStrip1->isHidden() && m_ListView2->isEnabled();
+}
+
+void frmMain::refreshFocusedList()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    auto has = [focus](const ReportList *list) { return list == focus || list->isAncestorOf(focus); };
+    if (has(m_ListView2))
+        mnPedidosRefrescar_Click();
+    else if (has(m_ListView4))
+        Fill_Working();
+    else if (has(m_ListView1))
+        Fill_Calls();
+}
+
+// ---- Load, resize, unload ----
+
+void frmMain::Form_Load()
+{
+    guarded(proc("Form_Load", ReportRule::Filtered), [this] {
+        m_previousTwips = QSize(kDesignWidthTwips, kDesignHeightTwips);
+        if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            const QRect area = s->geometry();
+            move(area.topLeft());
+            resize(area.width(), area.height() - twipsToPixels(kTaskbarTwips));
+        }
+        m_FXUtilizador->setVisible(true);
+        const QDate today = clock().now().date();
+        m_FXData_Inicio->setDate(today);
+        m_FXData_Fim->setDate(today);
+    });
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started && m_autoStart)
+        startTimers();
+    m_started = true;
+}
+
+void frmMain::startTimers()
+{
+    // Only what has a procedure behind it runs; the rest would tick for nothing.
+    if (reStartHook)
+        m_Timer3->start();
+    m_Timer2->start();
+    if (timer1Hook)
+        m_Timer1->start();
+    if (timer4Hook)
+        m_Timer4->start();
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMain::Form_Resize()
+{
+    guarded(proc("Form_Resize", ReportRule::Filtered), [this] {
+        if (isMinimized())
+            return;
+        const int width = std::max(pixelsToTwips(this->width()), kMinWidthTwips);
+        const int height = std::max(pixelsToTwips(this->height()), kMinHeightTwips);
+        // The lists grow with the window through the layout; their columns share the change.
+        const int deltaW = width - m_previousTwips.width();
+        m_sharesListView1->apply(deltaW);
+        m_sharesListView2->apply(deltaW);
+        m_sharesListView3->apply(deltaW);
+        m_previousTwips = QSize(width, height);
+    });
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_Frame1 && event->type() == QEvent::Resize) {
+        m_Image1->setGeometry(m_Frame1->rect());
+        // Drawn at the band's own size: the picture stretches, it does not keep its proportions.
+        QImageReader reader(QStringLiteral(":/icons/header-band.svg"));
+        reader.setScaledSize(m_Frame1->size());
+        m_Image1->setPixmap(QPixmap::fromImage(reader.read()));
+    } else if ((watched == m_FXData_Inicio || watched == m_FXData_Fim) && event->type() == QEvent::FocusOut) {
+        Fill_Calls();
+    } else if (event->type() == QEvent::ContextMenu &&
+               static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse) {
+        for (ReportList *list : {m_ListView1, m_ListView2, m_ListView4}) {
+            if (watched == list->viewport())
+                return true; // opened on the button's release, as always
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded)
+        Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload()
+{
+    m_unloaded = true;
+    for (QTimer *t : {m_Timer1, m_Timer2, m_Timer3, m_Timer4})
+        t->stop();
+    if (disconnectHook)
+        disconnectHook();
+    QCoreApplication::processEvents();
+    for (Connection *cn : {m_cnMain.get(), m_cnLic.get()}) {
+        try {
+            if (cn->state() == Connection::Open)
+                cn->close();
+        } catch (const OrvaneError &) {
+            // Closing is best effort: the program is ending.
+        }
+    }
+    QCoreApplication::processEvents();
+    Q_EMIT unloaded();
+}
+
+void frmMain::unloadProgram()
+{
+    close();
+    if (!m_unloaded)
+        Form_Unload();
+}
+
+// ---- Start-up and connections ----
+
+void frmMain::Timer3_Timer()
+{
+    m_Timer3->stop();
+    ReStart();
+}
+
+void frmMain::Timer2_Timer()
+{
+    m_Timer2->stop();
+    guarded(proc("Timer2_Timer", ReportRule::Filtered), [this] {
+        if (m_FXTel->isChecked())
+            ConnectMainServer();
+        if (m_unloaded)
+            return;
+        ConnectLicServer();
+        if (m_unloaded)
+            return;
+        Fill_Working();
+    });
+}
+
+void frmMain::ReStart()
+{
+    if (reStartHook)
+        reStartHook();
+}
+
+void frmMain::ConnectMainServer()
+{
+    guarded(proc("ConnectMainServer", ReportRule::Filtered), [this] {
+        BusyCursor busy;
+        m_Label_ServerLocal->setText(QStringLiteral("A ligar ao Servidor Principal ..."));
+        m_Label_ServerLocal_Status->hide();
+        repaint();
+
+        QString cs = DefinitionConnectionString(DataDefinition::SqlServer);
+        try {
+            m_cnMain->close();
+        } catch (const OrvaneError &) {
+        }
+        m_cnMain->clearErrors();
+        m_cnMain->setConnectionString(cs);
+        const bool up = TestConnection(*m_cnMain, QString(), this, cs, false);
+        if (up)
+            m_Label_ServerLocal->setText(QStringLiteral("Ligado ao Servidor Principal"));
+        else {
+            m_Label_ServerLocal_Status->show();
+            m_Label_ServerLocal->setText(QStringLiteral("ERRO: Desligado de Servidor Principal"));
+        }
+        setMainAreas(up);
+        repaint();
+        if (up)
+            Fill_Calls();
+    });
+}
+
+void frmMain::setMainAreas(bool up)
+{
+    m_ListView1->setEnabled(up);
+    setBackdrop(m_ListView1, up);
+    if (!up)
+        m_ListView1->clear();
+    m_Command1->setVisible(up);
+    // The search opens what it finds; without a request editor there is nothing to offer.
+    m_Command1->setEnabled(bool(editorOpener()));
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_FXData_Inicio), static_cast<QWidget *>(m_FXData_Fim),
+          static_cast<QWidget *>(m_FXData_Inicio_Label), static_cast<QWidget *>(m_FXData_Fim_Label)})
+        w->setEnabled(up);
+}
+
+void frmMain::ConnectLicServer()
+{
+    guarded(proc("ConnectLicServer", ReportRule::Filtered), [this] {
+        bool up = false;
+        {
+            BusyCursor busy;
+            m_Label_LicServer->setText(QStringLiteral("A ligar a LicServer ..."));
+            m_Label_LicServer_Status->hide();
+            repaint();
+
+            // The same object is opened again, so that windows holding the connection keep a live one.
+            QString cs = DefinitionConnectionString(DataDefinition::LicServer);
+            try {
+                m_cnLic->close();
+            } catch (const OrvaneError &) {
+            }
+            m_cnLic->clearErrors();
+            m_cnLic->setConnectionString(cs);
+            up = TestConnection(*m_cnLic, QString(), this, cs, false);
+            if (up)
+                m_Label_LicServer->setText(QStringLiteral("Ligado a LicServer"));
+            else {
+                m_Label_LicServer_Status->show();
+                m_Label_LicServer->setText(QStringLiteral("ERRO: Desligado de LicServer"));
+            }
+            setLicAreas(up);
+            repaint();
+            if (up && m_loggedIn)
+                Fill_Assist(0);
+        }
+        // The login window is not shown under the hourglass.
+        if (up && !m_loggedIn)
+            loginLoop();
+    });
+}
+
+void frmMain::setLicAreas(bool up)
+{
+    m_ListView2->setEnabled(up);
+    m_ListView3->setEnabled(up);
+    m_FXUtilizador_ID->setEnabled(up);
+    m_FXDate->setEnabled(up);
+    for (QWidget *w : {static_cast<QWidget *>(m_ListView2), static_cast<QWidget *>(m_ListView3),
+                       static_cast<QWidget *>(m_ListView4), static_cast<QWidget *>(m_FXUtilizador_ID)})
+        setBackdrop(w, up);
+    if (!up) {
+        m_ListView2->clear();
+        m_ListView3->clear();
+        m_ListView4->clear();
+    } else {
+        m_ListView4->setEnabled(true);
+    }
+}
+
+void frmMain::setLoginPrompt(LoginPrompt prompt)
+{
+    m_loginPrompt = std::move(prompt);
+}
+
+frmMain::LoginAnswer frmMain::askLogin(const QString &user, const QString &password)
+{
+    if (m_loginPrompt)
+        return m_loginPrompt(user, password);
+    frmLogin login(this);
+    login.FXUser()->setText(user);
+    login.FXPassword()->setText(password);
+    login.exec();
+    return {login.Cancelar, login.FXUser()->text(), login.FXPassword()->text()};
+}
+
+void frmMain::loginLoop()
+{
+    for (int attempts = 0;; ++attempts) {
+        if (attempts >= kLoginAttempts) {
+            unloadProgram();
+            return;
+        }
+        const RememberedLogin remembered = RememberedLogin::load();
+        const QString proposed = remembered.user.isEmpty() ? Get_UserName() : remembered.user;
+        const LoginAnswer answer = askLogin(proposed, remembered.password);
+        if (answer.cancelled) {
+            unloadProgram();
+            return;
+        }
+        switch (LoginCheck::check(*m_cnLic, answer.user, answer.password)) {
+        case LoginCheck::NoSuchUser:
+            ui().message(QStringLiteral("O utilizador indicado não existe."), MsgIcon::Information,
+                         kLoginTitle);
+            m_loggedIn = false;
+            continue;
+        case LoginCheck::WrongPassword:
+            ui().message(QStringLiteral("A palavra-passe indicada não está correcta."), MsgIcon::Information,
+                         kLoginTitle);
+            m_loggedIn = false;
+            continue;
+        case LoginCheck::Accepted:
+            break;
+        }
+        m_FXUtilizador->setText(answer.user);
+        RememberedLogin::store(answer.user, answer.password);
+        Fill_Assist(0);
+        m_loggedIn = true;
+        m_ListView2->show();
+        m_TabStrip1->show();
+        return;
+    }
+}
+
+bool frmMain::licServerUp() const
+{
+    return m_Label_LicServer_Status->isHidden();
+}
+
+bool frmMain::mainServerUp() const
+{
+    return m_Label_ServerLocal_Status->isHidden();
+}
+
+// ---- MainHost ----
+
+Connection &frmMain::cnLic()
+{
+    return *m_cnLic;
+}
+
+Connection &frmMain::cnMain()
+{
+    return *m_cnMain;
+}
+
+QString frmMain::userName() const
+{
+    return m_FXUtilizador->text();
+}
+
+void frmMain::Fill_Working()
+{
+    if (fillWorkingHook)
+        fillWorkingHook();
+}
+
+void frmMain::Fill_Calls()
+{
+    if (fillCallsHook)
+        fillCallsHook();
+}
+
+void frmMain::Fill_Stats()
+{
+    if (fillStatsHook)
+        fillStatsHook();
+}
+
+double frmMain::columnWidthTwips(const ReportList *list, int column) const
+{
+    if (list == m_ListView1)
+        return m_sharesListView1->widthTwips(column);
+    if (list == m_ListView2)
+        return m_sharesListView2->widthTwips(column);
+    if (list == m_ListView3)
+        return m_sharesListView3->widthTwips(column);
+    return 0;
+}
+
+// ---- Queues ----
+
+int frmMain::selectedTab() const
+{
+    return m_TabStrip1->currentIndex() + 1;
+}
+
+void frmMain::selectTab(int tab)
+{
+    m_TabStrip1->setCurrentIndex(tab - 1);
+}
+
+void frmMain::Fill_Assist(int assistId)
+{
+    guarded(proc("Fill_Assist", ReportRule::Plain, true), [this, assistId] {
+        const QString remembered = m_ListView2->rowCount() > 0 ? m_ListView2->selectedKey() : QString();
+        if (!licServerUp())
+            return;
+        if (assistId != 0) {
+            const QString key = QLatin1Char('#') + QString::number(assistId);
+            const int row = m_ListView2->indexOfKey(key);
+            if (row >= 0)
+                refreshQueueRow(row, assistId);
+            else
+                fillQueue(selectedTab());
+            selectAndShow(key);
+        } else {
+            fillQueue(selectedTab());
+            selectAndShow(remembered);
+        }
+        Fill_Working();
+        Fill_Totais();
+    });
+}
+
+void frmMain::fillQueue(int tab)
+{
+    const std::optional<QString> sql = QueueQueries::listQuery(tab, userName());
+    if (!sql) {
+        m_ListView2->clear();
+        return;
+    }
+    Recordset rs = m_cnLic->execute(*sql);
+    ReportList::Batch batch(*m_ListView2);
+    m_ListView2->clear();
+    for (; !rs.eof(); rs.moveNext()) {
+        const QueueRow r = QueueRow::fromRecord(rs);
+        const int row = m_ListView2->addRow(r.key, r.texts, r.icon);
+        m_ListView2->setRowColor(row, r.color);
+        m_ListView2->setRowBold(row, r.bold);
+    }
+    rs.close();
+}
+
+void frmMain::refreshQueueRow(int row, int assistId)
+{
+    Recordset rs = m_cnLic->execute(QueueQueries::rowQuery(assistId));
+    if (!rs.eof()) {
+        const QueueRow r = QueueRow::fromRecord(rs);
+        for (int c = 0; c < r.texts.size(); ++c)
+            m_ListView2->setText(row, c, r.texts[c]);
+        m_ListView2->setIcon(row, r.icon);
+        m_ListView2->setRowColor(row, r.color);
+        m_ListView2->setRowBold(row, r.bold);
+    }
+    rs.close();
+}
+
+void frmMain::selectAndShow(const QString &key)
+{
+    if (!key.isEmpty())
+        m_ListView2->selectKey(key); // also scrolls it into view
+}
+
+void frmMain::Fill_Totais()
+{
+    guarded(proc("Fill_Totais", ReportRule::Plain), [this] {
+        for (int tab = 1; tab <= QueueQueries::kTabCount; ++tab) {
+            const std::optional<QString> sql = QueueQueries::counterQuery(tab, userName());
+            if (!sql)
+                continue;
+            Recordset rs = m_cnLic->execute(*sql);
+            const QVariant count = rs.eof() ? QVariant() : rs.field(QStringLiteral("no"));
+            rs.close();
+            const QString tag = m_TabStrip1->tabData(tab - 1).toString();
+            m_TabStrip1->setTabText(tab - 1, QueueQueries::countedCaption(tag, count));
+        }
+    });
+}
+
+void frmMain::TabStrip1_Click()
+{
+    // Each step goes on past a failure of the one before.
+    if (selectedTab() != QueueQueries::kTabStatistics) {
+        m_Frame4->hide();
+        Fill_Assist(0);
+        return;
+    }
+    m_Frame4->show();
+    m_Frame4->raise();
+    {
+        const QSignalBlocker quiet(m_FXDate); // the pane is refreshed once, below
+        m_FXDate->setDate(clock().now().date());
+    }
+    ControlFill(m_FXUtilizador_ID, QStringLiteral("SELECT * FROM tbUsers ORDER BY username"),
+                QStringLiteral("username"), QStringLiteral("user_id"), *m_cnLic, true);
+    m_FXUtilizador_ID->setCurrentIndex(m_FXUtilizador_ID->findText(userName(), Qt::MatchExactly));
+    Fill_Stats();
+}
+
+bool frmMain::openEditor(int assistId)
+{
+    const EditorOpener &opener = editorOpener();
+    if (!opener)
+        return false;
+    EditorRequest request;
+    request.assistId = assistId;
+    opener(*this, request);
+    return true;
+}
+
+void frmMain::listMouseReleased(ReportList *list, Qt::MouseButton button)
+{
+    if (button == Qt::RightButton)
+        showListMenu(list, QCursor::pos());
+    m_itemClicked = false;
+}
+
+void frmMain::showListMenu(ReportList *list, const QPoint &globalPos)
+{
+    if (list == m_ListView2)
+        showPedidosMenu(globalPos);
+    else if (list == m_ListView1 && callsMenuHook)
+        callsMenuHook(m_itemClicked);
+    else if (list == m_ListView4 && workingMenuHook)
+        workingMenuHook(m_itemClicked);
+}
+
+void frmMain::showPedidosMenu(const QPoint &globalPos)
+{
+    // Without a request editor nothing can be opened, so nothing that opens is offered.
+    const bool canOpen = bool(editorOpener());
+    m_mnPedidosNovo->setEnabled(canOpen);
+    m_mnPedidosAbrir->setEnabled(canOpen && m_itemClicked);
+    m_mnPedidosProcurar->setEnabled(canOpen);
+    m_mnPedidos->popup(globalPos);
+}
+
+void frmMain::mnPedidosNovo_Click()
+{
+    guarded(proc("mnPedidosNovo_Click", ReportRule::PlainIgnore364, true), [this] { openEditor(0); });
+}
+
+void frmMain::mnPedidosAbrir_Click()
+{
+    if (m_ListView2->rowCount() == 0)
+        return;
+    guarded(proc("mnPedidosAbrir_Click", ReportRule::Plain, true), [this] {
+        const QString key = m_ListView2->selectedKey();
+        if (!key.isEmpty())
+            openEditor(key.mid(1).toInt());
+    });
+}
+
+void frmMain::mnPedidosProcurar_Click()
+{
+    guarded(proc("mnPedidosProcurar_Click", ReportRule::Plain), [this] {
+        const std::optional<QString> typed =
+            ui().inputBox(QStringLiteral("Digite o Nº de Pedido (PA):"),
+                          QStringLiteral("Procurar Pedido de Assistência"), QString());
+        if (!typed || typed->trimmed().isEmpty())
+            return;
+        BusyCursor busy;
+        Recordset rs = m_cnLic->execute(QueueQueries::searchQuery(*typed));
+        const QVariant id = rs.eof() ? QVariant() : rs.field(QStringLiteral("assist_id"));
+        rs.close();
+        if (!id.isNull()) {
+            openEditor(id.toInt());
+            return;
+        }
+        busy.release();
+        ui().message(QStringLiteral("PA não encontrado."), MsgIcon::Information, kAppTitle);
+    });
+}
+
+void frmMain::mnPedidosRefrescar_Click()
+{
+    Fill_Assist(0);
+}
+
+void frmMain::Command1_Click()
+{
+    guarded(proc("Command1_Click", ReportRule::Filtered), [this] {
+        const std::optional<QString> typed = ui().inputBox(QStringLiteral("Digite o nº de Pedido (PA):"),
+                                                           QStringLiteral("Procurar Nº Pedido"), QString());
+        if (!typed || typed->isEmpty())
+            return;
+        Recordset rs = m_cnLic->execute(QueueQueries::searchButtonQuery(*typed));
+        if (rs.eof()) {
+            rs.close();
+            ui().message(QStringLiteral("O pedido nº '") + *typed + QStringLiteral("' não existe. "),
+                         MsgIcon::Information, kAppTitle);
+            return;
+        }
+        const int id = rs.field(QStringLiteral("assist_id")).toInt();
+        rs.close();
+        BusyCursor busy;
+        openEditor(id);
+    });
+}
+
+} // namespace orvane

@@ -1,0 +1,255 @@
+#pragma once
+
+#include "foundation/ui/MainHost.h"
+
+#include <QSize>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QTimer;
+
+namespace orvane {
+
+class ClickableLabel;
+class ColumnShares;
+class Connection;
+class ReportList;
+
+// The main window: header with the state of the three links, the work in progress, the
+// call log, the request queues and the daily statistics. The work list, the call log,
+// the call-server link and the statistics are driven by their own subsystems through
+// the hooks below; an area whose hook is not installed stays empty and its timer is
+// not started.
+class frmMain : public QWidget, public MainHost {
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // MainHost
+    Connection &cnLic() override;
+    Connection &cnMain() override;
+    QString userName() const override;
+    void Fill_Assist(int assistId) override;
+    void Fill_Working() override;
+    QWidget *hostWindow() override { return this; }
+
+    // The login window is modal; tests answer it instead.
+    struct LoginAnswer {
+        bool cancelled = false;
+        QString user;
+        QString password;
+    };
+    using LoginPrompt =
+        std::function<LoginAnswer(const QString &proposedUser, const QString &proposedPassword)>;
+    void setLoginPrompt(LoginPrompt prompt); // empty: frmLogin
+
+    // Hooks of the other subsystems (work list, call log, call-server link, statistics).
+    std::function<void()> fillWorkingHook; // Fill_Working with id 0
+    std::function<void()> fillCallsHook;   // Fill_Calls
+    std::function<void()> fillStatsHook;   // Fill_Stats
+    std::function<void()> reStartHook;     // ReStart of the call-server link; runs from Timer3
+    std::function<void()> disconnectHook;  // mnDesligar_Click, run on unload
+    std::function<void()> timer1Hook;      // call-server supervision, every 400 ms
+    std::function<void()> timer4Hook;      // live work durations, every second
+    // Right-button release over the call log / work list; the argument is the item-click flag.
+    std::function<void(bool itemClicked)> callsMenuHook;
+    std::function<void(bool itemClicked)> workingMenuHook;
+
+    // Start-up and connections.
+    void Timer2_Timer();
+    void Timer3_Timer();
+    void ConnectLicServer();
+    void ConnectMainServer();
+    void ReStart();
+    void Fill_Calls();
+    void Fill_Stats();
+
+    // Queues.
+    void Fill_Totais();
+    void TabStrip1_Click();
+    int selectedTab() const; // 1 to 8
+    void selectTab(int tab);
+    void mnPedidosNovo_Click();
+    void mnPedidosAbrir_Click();
+    void mnPedidosProcurar_Click();
+    void mnPedidosRefrescar_Click();
+    void Command1_Click();
+    // Right-button release over the queue list: enables "Abrir" by the item-click flag.
+    void showPedidosMenu(const QPoint &globalPos);
+
+    // Session state.
+    bool loggedIn() const { return m_loggedIn; }
+    bool isUnloaded() const { return m_unloaded; }
+    bool licServerUp() const;
+    bool mainServerUp() const;
+    bool itemClicked() const { return m_itemClicked; }
+    void setItemClicked(bool on) { m_itemClicked = on; }
+    // The start-up timers start when the window is first shown, unless switched off.
+    void setAutoStart(bool on) { m_autoStart = on; }
+    QSize previousSizeTwips() const { return m_previousTwips; }
+    double columnWidthTwips(const ReportList *list, int column) const;
+
+    // Controls, for the subsystems that drive them.
+    ReportList *ListView1() const { return m_ListView1; }
+    ReportList *ListView2() const { return m_ListView2; }
+    ReportList *ListView3() const { return m_ListView3; }
+    ReportList *ListView4() const { return m_ListView4; }
+    QTabBar *TabStrip1() const { return m_TabStrip1; }
+    QCheckBox *FXTel() const { return m_FXTel; }
+    QCheckBox *FXTodos() const { return m_FXTodos; }
+    QDateEdit *FXData_Inicio() const { return m_FXData_Inicio; }
+    QDateEdit *FXData_Fim() const { return m_FXData_Fim; }
+    QComboBox *FXUtilizador_ID() const { return m_FXUtilizador_ID; }
+    QDateEdit *FXDate() const { return m_FXDate; }
+    QLineEdit *FXContagem() const { return m_FXContagem; }
+    QFrame *Frame4() const { return m_Frame4; }
+    QLabel *FXUtilizador() const { return m_FXUtilizador; }
+    QLabel *Label_ServerLocal() const { return m_Label_ServerLocal; }
+    QLabel *Label_LicServer() const { return m_Label_LicServer; }
+    QLabel *Label_ISDN() const { return m_Label_ISDN; }
+    ClickableLabel *Label_ServerLocal_Status() const { return m_Label_ServerLocal_Status; }
+    ClickableLabel *Label_LicServer_Status() const { return m_Label_LicServer_Status; }
+    ClickableLabel *Label_ISDN_Status() const { return m_Label_ISDN_Status; }
+    QPushButton *Command1() const { return m_Command1; }
+    QMenu *mnCalls() const { return m_mnCalls; }
+    QMenu *mnPedidos() const { return m_mnPedidos; }
+    QMenu *mnWorking() const { return m_mnWorking; }
+    QAction *mnCallsRegistarPedido() const { return m_mnCallsRegistarPedido; }
+    QAction *mnCallsRefrescar() const { return m_mnCallsRefrescar; }
+    QAction *mnPedidosNovo() const { return m_mnPedidosNovo; }
+    QAction *mnPedidosAbrir() const { return m_mnPedidosAbrir; }
+    QAction *mnPedidosProcurar() const { return m_mnPedidosProcurar; }
+    QAction *mnPedidosRefrescar() const { return m_mnPedidosRefrescar; }
+    QAction *mnWorkingAbrir() const { return m_mnWorkingAbrir; }
+    QAction *mnWorkingPausa() const { return m_mnWorkingPausa; }
+    QAction *mnWorkingTerminar() const { return m_mnWorkingTerminar; }
+    QTimer *Timer1() const { return m_Timer1; }
+    QTimer *Timer2() const { return m_Timer2; }
+    QTimer *Timer3() const { return m_Timer3; }
+    QTimer *Timer4() const { return m_Timer4; }
+
+Q_SIGNALS:
+    // The window has unloaded: the program ends.
+    void unloaded();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildHeader();
+    void buildWorkAreas();
+    void buildMenus();
+    void buildTimers();
+    void wireEvents();
+
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+    void startTimers();
+    void loginLoop();
+    LoginAnswer askLogin(const QString &user, const QString &password);
+    void setLicAreas(bool up);
+    void setMainAreas(bool up);
+    void fillQueue(int tab);
+    void refreshQueueRow(int row, int assistId);
+    void selectAndShow(const QString &key);
+    void listMouseReleased(ReportList *list, Qt::MouseButton button);
+    void showListMenu(ReportList *list, const QPoint &globalPos);
+    void buildKeyboard();
+    void refreshFocusedList();
+    bool queuesReady() const;
+    bool openEditor(int assistId);
+    void unloadProgram();
+
+    std::unique_ptr<Connection> m_cnLic;
+    std::unique_ptr<Connection> m_cnMain;
+    LoginPrompt m_loginPrompt;
+    bool m_loggedIn = false;
+    bool m_unloaded = false;
+    bool m_itemClicked = false;
+    bool m_autoStart = true;
+    bool m_started = false;
+    int m_sortColumn = -1;
+    QSize m_previousTwips;
+
+    // Header band.
+    QFrame *m_Frame1;
+    QLabel *m_Image1;
+    QLabel *m_Image2;
+    QLabel *m_Label1;
+    QLabel *m_Label2;
+    QLabel *m_FXUtilizador_Label;
+    QLabel *m_FXUtilizador;
+    QLabel *m_Label_ServerLocal;
+    ClickableLabel *m_Label_ServerLocal_Status;
+    QLabel *m_Label_LicServer;
+    ClickableLabel *m_Label_LicServer_Status;
+    QLabel *m_Label_ISDN;
+    ClickableLabel *m_Label_ISDN_Status;
+
+    // Work in progress and call log.
+    QLabel *m_Label3;
+    QCheckBox *m_FXTodos;
+    ReportList *m_ListView4;
+    QLabel *m_Label7;
+    QCheckBox *m_FXTel;
+    QLabel *m_FXData_Inicio_Label;
+    QDateEdit *m_FXData_Inicio;
+    QLabel *m_FXData_Fim_Label;
+    QDateEdit *m_FXData_Fim;
+    ReportList *m_ListView1;
+
+    // Queues and statistics.
+    QFrame *m_Frame2;
+    QPushButton *m_Command1;
+    QTabBar *m_TabStrip1;
+    ReportList *m_ListView2;
+    QFrame *m_Frame4;
+    QLabel *m_FXUtilizador_ID_Label;
+    QComboBox *m_FXUtilizador_ID;
+    QLabel *m_FXDate_Label;
+    QDateEdit *m_FXDate;
+    QLabel *m_FXContagem_Label;
+    QLineEdit *m_FXContagem;
+    ReportList *m_ListView3;
+
+    ColumnShares *m_sharesListView1;
+    ColumnShares *m_sharesListView2;
+    ColumnShares *m_sharesListView3;
+
+    QMenu *m_mnCalls;
+    QAction *m_mnCallsRegistarPedido;
+    QAction *m_mnCallsRefrescar;
+    QMenu *m_mnPedidos;
+    QAction *m_mnPedidosNovo;
+    QAction *m_mnPedidosAbrir;
+    QAction *m_mnPedidosProcurar;
+    QAction *m_mnPedidosRefrescar;
+    QMenu *m_mnWorking;
+    QAction *m_mnWorkingAbrir;
+    QAction *m_mnWorkingPausa;
+    QAction *m_mnWorkingTerminar;
+
+    QTimer *m_Timer1;
+    QTimer *m_Timer2;
+    QTimer *m_Timer3;
+    QTimer *m_Timer4;
+};
+
+} // namespace orvane

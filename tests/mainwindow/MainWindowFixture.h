@@ -1,0 +1,32 @@
+#pragma once
+
+#include "mainwindow/frmMain.h"
+
+#include <QList>
+#include <QPair>
+#include <QQueue>
+#include <QStringList>
+
+namespace orvane::test {
+
+// Technicians and one request in each queue. Dates are relative to now.
+extern const char *const kQueueFixtureSql;
+
+// Answers the login window from a queue; cancels once the queue is empty.
+struct ScriptedLogin {
+    QQueue<frmMain::LoginAnswer> answers;
+    QList<QPair<QString, QString>> proposals; // what the window was filled with, per showing
+
+    void install(frmMain &window);
+    void answer(const QString &user, const QString &password) { answers.enqueue({false, user, password}); }
+    void cancel() { answers.enqueue({true, {}, {}}); }
+};
+
+// Collects the reports handed to the reporter while it lives.
+struct ReportCatcher {
+    ReportCatcher();
+    ~ReportCatcher();
+    QList<QStringList> reports;
+};
+
+} // namespace orvane::test

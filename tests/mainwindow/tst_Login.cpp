@@ -1,0 +1,219 @@
+#include "foundation/config/ConfigStore.h"
+#include "foundation/config/TextCipher.h"
+#include "foundation/services/ScriptedUi.h"
+#include "foundation/ui/ReportList.h"
+#include "mainwindow/LoginCheck.h"
+#include "mainwindow/SessionUser.h"
+#include "mainwindow/frmLogin.h"
+#include "mainwindow/frmMain.h"
+#include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnv.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+const QString kNoUser = QStringLiteral("O utilizador indicado não existe.");
+const QString kBadPassword = QStringLiteral("A palavra-passe indicada não está correcta.");
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void passwordMatches_data();
+    void passwordMatches();
+    void loginLoop_data();
+    void loginLoop();
+    void successRemembersBoth();
+    void proposals();
+    void loginWindow();
+};
+
+void TestLogin::passwordMatches_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("exact") << QVariant(QStringLiteral("Segredo")) << "Segredo" << true;
+    QTest::newRow("letter case differs") << QVariant(QStringLiteral("Segredo")) << "segredo" << false;
+    QTest::newRow("prefix") << QVariant(QStringLiteral("Segredo")) << "Segred" << false;
+    QTest::newRow("trailing space") << QVariant(QStringLiteral("Segredo")) << "Segredo " << false;
+    QTest::newRow("accented") << QVariant(QStringLiteral("Pão")) << "Pão" << true;
+    QTest::newRow("null never matches") << QVariant() << "" << false;
+    QTest::newRow("empty stored, empty typed") << QVariant(QStringLiteral("")) << "" << true;
+}
+
+void TestLogin::passwordMatches()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, matches);
+    QCOMPARE(LoginCheck::passwordMatches(stored, typed), matches);
+}
+
+// Each attempt as "user|password", or "cancel".
+void TestLogin::loginLoop_data()
+{
+    QTest::addColumn<QStringList>("attempts");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("windowsShown");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<bool>("programEnds");
+
+    QTest::newRow("success") << QStringList{"ana|Segredo"} << QStringList{} << 1 << true << false;
+    QTest::newRow("cancel ends the program") << QStringList{"cancel"} << QStringList{} << 1 << false << true;
+    QTest::newRow("unknown user, then success")
+        << QStringList{"nobody|x", "ana|Segredo"} << QStringList{kNoUser} << 2 << true << false;
+    QTest::newRow("empty user name is unknown")
+        << QStringList{"|Segredo", "cancel"} << QStringList{kNoUser} << 2 << false << true;
+    QTest::newRow("password in other letter case")
+        << QStringList{"ana|segredo", "cancel"} << QStringList{kBadPassword} << 2 << false << true;
+    QTest::newRow("user with null password")
+        << QStringList{"semsenha|", "cancel"} << QStringList{kBadPassword} << 2 << false << true;
+    QTest::newRow("third failure ends without a fourth window")
+        << QStringList{"ana|1", "ana|2", "nobody|3", "ana|Segredo"}
+        << QStringList{kBadPassword, kBadPassword, kNoUser} << 3 << false << true;
+    QTest::newRow("success at the third attempt")
+        << QStringList{"ana|1", "ana|2", "ana|Segredo"} << QStringList{kBadPassword, kBadPassword} << 3
+        << true << false;
+}
+
+void TestLogin::loginLoop()
+{
+    QFETCH(QStringList, attempts);
+    QFETCH(QStringList, messages);
+    QFETCH(int, windowsShown);
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, programEnds);
+
+    TestEnv env;
+    TestDatabase db(env, QString::fromUtf8(kQueueFixtureSql));
+    ScriptedUi ui;
+    ReportCatcher reports;
+    frmMain window;
+    window.setAutoStart(false);
+    ScriptedLogin login;
+    login.install(window);
+    for (const QString &a : attempts) {
+        if (a == QLatin1String("cancel"))
+            login.cancel();
+        else
+            login.answer(a.section(QLatin1Char('|'), 0, 0), a.section(QLatin1Char('|'), 1));
+    }
+    QSignalSpy ended(&window, &frmMain::unloaded);
+
+    window.ConnectLicServer();
+
+    QCOMPARE(login.proposals.size(), windowsShown);
+    QCOMPARE(ui.messages(), messages);
+    for (const ScriptedUi::Call &c : ui.calls) {
+        QCOMPARE(c.title, QStringLiteral("Login Orvane"));
+        QCOMPARE(c.icon, MsgIcon::Information);
+    }
+    QCOMPARE(window.loggedIn(), loggedIn);
+    QCOMPARE(ended.size(), programEnds ? 1 : 0);
+    QCOMPARE(window.isUnloaded(), programEnds);
+    QCOMPARE(window.ListView2()->isHidden(), !loggedIn);
+    QCOMPARE(window.TabStrip1()->isHidden(), !loggedIn);
+    QCOMPARE(window.FXUtilizador()->text(),
+             loggedIn ? QStringLiteral("ana") : QStringLiteral("(Utilizador)"));
+    QVERIFY2(reports.reports.isEmpty(), qPrintable(reports.reports.value(0).join(QLatin1Char('|'))));
+}
+
+void TestLogin::successRemembersBoth()
+{
+    TestEnv env;
+    TestDatabase db(env, QString::fromUtf8(kQueueFixtureSql));
+    ScriptedUi ui;
+    frmMain window;
+    window.setAutoStart(false);
+    ScriptedLogin login;
+    login.install(window);
+    login.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
+
+    window.ConnectLicServer();
+
+    QVERIFY(window.loggedIn());
+    QCOMPARE(ObterValorString(kKeyOrvane, QStringLiteral("username"), std::nullopt).value_or(QString()),
+             QStringLiteral("ana"));
+    const QString stored =
+        ObterValorString(kKeyOrvane, QStringLiteral("password"), std::nullopt).value_or(QString());
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(!stored.contains(QStringLiteral("Segredo")));
+    QCOMPARE(DecipherText(stored), QStringLiteral("Segredo"));
+
+    // A later reconnect refreshes without asking again.
+    window.ConnectLicServer();
+    QCOMPARE(login.proposals.size(), 1);
+}
+
+void TestLogin::proposals()
+{
+    TestEnv env;
+    TestDatabase db(env, QString::fromUtf8(kQueueFixtureSql));
+    ScriptedUi ui;
+
+    {
+        // Nothing remembered: the session's user name and an empty password.
+        frmMain window;
+        window.setAutoStart(false);
+        ScriptedLogin login;
+        login.install(window);
+        login.cancel();
+        window.ConnectLicServer();
+        QCOMPARE(login.proposals.value(0), qMakePair(Get_UserName(), QString()));
+    }
+
+    RememberedLogin::store(QStringLiteral("ana"), QStringLiteral("Segredo"));
+    {
+        // What was remembered, also after a failed attempt (not what was typed then).
+        frmMain window;
+        window.setAutoStart(false);
+        ScriptedLogin login;
+        login.install(window);
+        login.answer(QStringLiteral("rui"), QStringLiteral("errado"));
+        login.cancel();
+        window.ConnectLicServer();
+        QCOMPARE(login.proposals.size(), 2);
+        QCOMPARE(login.proposals[0], qMakePair(QStringLiteral("ana"), QStringLiteral("Segredo")));
+        QCOMPARE(login.proposals[1], qMakePair(QStringLiteral("ana"), QStringLiteral("Segredo")));
+    }
+}
+
+void TestLogin::loginWindow()
+{
+    frmLogin login(nullptr);
+    QCOMPARE(login.windowTitle(), QStringLiteral("Login Orvane"));
+    QCOMPARE(login.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+             QStringLiteral("LOGIN - Autenticação"));
+    QCOMPARE(login.FXUser()->text(), Get_UserName());
+    QVERIFY(login.FXPassword()->text().isEmpty());
+    QCOMPARE(login.FXPassword()->echoMode(), QLineEdit::Password);
+
+    // Enter in the password answers OK; in the user name it does nothing.
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    QTest::keyClick(login.FXUser(), Qt::Key_Return);
+    QVERIFY(login.isVisible());
+    QTest::keyClick(login.FXPassword(), Qt::Key_Return);
+    QVERIFY(!login.isVisible());
+    QVERIFY(!login.Cancelar);
+
+    login.show();
+    QTest::mouseClick(login.findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+    QVERIFY(!login.isVisible());
+    QVERIFY(login.Cancelar);
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_Login.moc"
