@@ -2,7 +2,9 @@
 
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
+#include "foundation/ui/Accessibility.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -81,7 +84,7 @@ QLineEdit *RecordWindow::addTextField(const char *name, const QString &label)
     edit->setObjectName(QLatin1String(name));
     const int row = m_form->rowCount();
     auto *caption = new QLabel(label, this);
-    caption->setBuddy(edit);
+    setAccessibleFromLabel(edit, caption);
     m_form->addWidget(caption, row, 0);
     m_form->addWidget(edit, row, 1);
     edit->setMinimumWidth(260);
@@ -95,7 +98,7 @@ QComboBox *RecordWindow::addListField(const char *name, const QString &label, QW
     combo->setObjectName(QLatin1String(name));
     const int row = m_form->rowCount();
     auto *caption = new QLabel(label, this);
-    caption->setBuddy(combo);
+    setAccessibleFromLabel(combo, caption);
     m_form->addWidget(caption, row, 0);
     if (beside) {
         auto *line = new QHBoxLayout;
@@ -106,10 +109,13 @@ QComboBox *RecordWindow::addListField(const char *name, const QString &label, QW
         m_form->addWidget(combo, row, 1);
     }
     m_tabOrder.append(combo);
-    if (beside) {
-        for (QWidget *w : beside->findChildren<QWidget *>())
-            if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden())
-                m_tabOrder.append(w);
+    // A toolbar lays its buttons out only when first shown: take them from its actions.
+    if (auto *bar = qobject_cast<QToolBar *>(beside)) {
+        for (QAction *action : bar->actions()) {
+            QWidget *button = bar->widgetForAction(action);
+            if (button && (button->focusPolicy() & Qt::TabFocus))
+                m_tabOrder.append(button);
+        }
     }
     return combo;
 }

@@ -1,5 +1,6 @@
 #include "reporter/ClickLabel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace orvane {
@@ -10,6 +11,9 @@ ClickLabel::ClickLabel(const QString &text, QWidget *parent) : QLabel(text, pare
     f.setBold(true);
     setFont(f);
     setCursor(Qt::PointingHandCursor);
+    // A link the keyboard can reach and follow like a button.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(text);
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
@@ -17,6 +21,20 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
     QLabel::mouseReleaseEvent(event);
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        Q_EMIT clicked();
+        return;
+    default:
+        QLabel::keyPressEvent(event);
+    }
 }
 
 } // namespace orvane

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -160,6 +161,25 @@ void frmCheck::closeEvent(QCloseEvent *e)
         return;
     }
     QWidget::closeEvent(e);
+}
+
+void frmCheck::keyPressEvent(QKeyEvent *e)
+{
+    // A plain window has no default button: Escape and Enter are given the meaning a dialog has.
+    if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
+        if (e->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            auto *focused = qobject_cast<QPushButton *>(focusWidget());
+            QPushButton *target = focused ? focused : Command1;
+            if (target->isVisible() && target->isEnabled())
+                target->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void frmCheck::setSending(bool sending)

@@ -18,6 +18,7 @@ frmDetails::frmDetails(const QString &text, QWidget *parent)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
     Text1->setPlainText(text);
+    Text1->setAccessibleName(windowTitle());
     QPalette grey = Text1->palette();
     grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
     Text1->setPalette(grey);

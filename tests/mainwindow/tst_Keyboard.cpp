@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void menuKeyOnTheQueue();
     void menuKeyOnTheOtherLists();
     void pointerStillOpensOnRelease();
+    void tabFollowsTheScreen();
     void everyControlIsNamed();
 
 private:
@@ -257,6 +259,21 @@ void TestKeyboard::pointerStillOpensOnRelease()
     QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
     QTRY_VERIFY(m_window->mnPedidos()->isVisible());
     QVERIFY(m_window->mnPedidosAbrir()->isEnabled());
+}
+
+void TestKeyboard::tabFollowsTheScreen()
+{
+    // Left to right, top to bottom; the date boxes are off without the main server and the
+    // statistics pane is behind the queue. The search button sits right of the tabs.
+    m_window->Command1()->show();
+    m_window->FXTodos()->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    m_window->Command1()->hide();
+    QCOMPARE(visited, (QStringList{"ListView4", "FXTel", "ListView1", "TabStrip1", "Command1", "ListView2"}));
 }
 
 void TestKeyboard::everyControlIsNamed()
