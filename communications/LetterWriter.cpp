@@ -1,9 +1,9 @@
 #include "communications/LetterWriter.h"
 
-#include "communications/Cp1252.h"
 #include "communications/StringRtf.h"
 #include "foundation/db/Connection.h"
 #include "foundation/errors/OrvaneError.h"
+#include "foundation/platform/Cp1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "communications/StringRtf.h"
 
-#include "communications/Cp1252.h"
+#include "foundation/platform/Cp1252.h"
 
 namespace orvane {
 

@@ -1,30 +1,20 @@
 #include "remote/AgentProtocol.h"
 
 #include "foundation/db/Connection.h"
+#include "foundation/platform/Cp1252.h"
 #include "foundation/sqltext/SqlText.h"
 #include "foundation/ui/MainHost.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 namespace orvane::agent {
-
-namespace {
-
-constexpr char kCodePage[] = "windows-1252";
-
-} // namespace
 
 QByteArray encode(const QString &text)
 {
-    QStringEncoder encoder(kCodePage);
-    return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
+    return toCp1252(text);
 }
 
 QString decode(const QByteArray &bytes)
 {
-    QStringDecoder decoder(kCodePage);
-    return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
+    return fromCp1252(bytes);
 }
 
 QByteArray request(RequestKind kind, const QString &technician, const QString &observations)

@@ -1,7 +1,7 @@
 #include "reporter/ReportFile.h"
 
 #include "foundation/config/ConfigStore.h"
-#include "reporter/Cp1252.h"
+#include "foundation/platform/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +50,7 @@ QByteArray ReportFile::encodeLines(const QStringList &lines)
 {
     QByteArray out;
     for (const QString &line : lines) {
-        out += Cp1252::encode(line);
+        out += toCp1252(line);
         out += "\r\n";
     }
     return out;
@@ -64,7 +64,7 @@ std::optional<QStringList> ReportFile::readLines() const
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return splitLines(Cp1252::decode(bytes));
+    return splitLines(fromCp1252(bytes));
 }
 
 ReportFile::AppendResult ReportFile::append(const ReportRecord &record) const

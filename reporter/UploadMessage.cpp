@@ -1,6 +1,6 @@
 #include "reporter/UploadMessage.h"
 
-#include "reporter/Cp1252.h"
+#include "foundation/platform/Cp1252.h"
 
 namespace orvane {
 
@@ -13,7 +13,7 @@ QString UploadMessage::build(const QString &time, const QString &userName, const
 
 QByteArray UploadMessage::encode(const QString &message)
 {
-    return Cp1252::encode(message);
+    return toCp1252(message);
 }
 
 void UploadStreamSplitter::feed(const QByteArray &bytes)
@@ -29,7 +29,7 @@ std::optional<QStringList> UploadStreamSplitter::next()
         const qsizetype end = m_buffer.indexOf('#', start);
         if (end < 0)
             return std::nullopt;
-        fields << Cp1252::decode(m_buffer.mid(start, end - start));
+        fields << fromCp1252(m_buffer.mid(start, end - start));
         start = end + 1;
     }
     m_buffer.remove(0, start);

@@ -1,6 +1,7 @@
 #include "foundation/db/Connection.h"
 
 #include "foundation/db/ConnectionString.h"
+#include "foundation/db/DigitText.h"
 #include "foundation/db/SqliteFunctions.h"
 #include "foundation/db/TsqlTranslator.h"
 #include "foundation/errors/OrvaneError.h"
@@ -74,18 +75,6 @@ bool odbcErrorIsBroken(const QSqlError &e)
            t.contains(QLatin1String("server failed"), Qt::CaseInsensitive) ||
            t.contains(QLatin1String("connection is dead"), Qt::CaseInsensitive) ||
            t.contains(QLatin1String("08S01"));
-}
-
-int digitsAt(const QString &s, qsizetype from, qsizetype count)
-{
-    int v = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
 }
 
 // Stored dates are "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss". Read digit by digit: a format

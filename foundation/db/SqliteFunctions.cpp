@@ -1,5 +1,6 @@
 #include "foundation/db/SqliteFunctions.h"
 
+#include "foundation/db/DigitText.h"
 #include "foundation/services/Clock.h"
 
 #include <QByteArray>
@@ -32,18 +33,6 @@ void resultError(sqlite3_context *ctx, const QString &s)
 {
     const QByteArray utf8 = s.toUtf8();
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
-}
-
-int digitsAt(const QString &s, qsizetype from, qsizetype count)
-{
-    int v = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
 }
 
 // The stored form "yyyy-MM-dd HH:mm:ss" without the pattern matcher: date functions run

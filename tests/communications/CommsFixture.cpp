@@ -29,14 +29,8 @@ INSERT INTO tbAssist (assist_id, cliente_main_id, utilizador_id, date_reported, 
 VALUES (1234, 1, 1, '2024-03-14 09:05:00', 'Impressora', 'rui');
 )sql";
 
-FakeMainHost::FakeMainHost(const QString &connectionString)
+FakeEditor::FakeEditor(MainHost *main) : FakeEditorHost(main)
 {
-    m_cn.open(connectionString);
-}
-
-FakeEditor::FakeEditor(MainHost *main) : m_main(main)
-{
-    setWindowTitle(QStringLiteral("Pedido de Assistência"));
     auto make = [this](auto *control, const char *name) {
         control->setObjectName(QLatin1String(name));
         return control;
@@ -48,8 +42,6 @@ FakeEditor::FakeEditor(MainHost *main) : m_main(main)
     FXTipo->setCurrentIndex(1);
     FXDate_Reported = make(new QDateTimeEdit(this), "FXDate_Reported");
     FXDate_Reported->setDateTime(QDateTime(QDate(2024, 3, 14), QTime(9, 5)));
-    FXCliente_Main_ID = make(new QComboBox(this), "FXCliente_Main_ID");
-    FXUtilizador_ID = make(new QComboBox(this), "FXUtilizador_ID");
     FXDescrit = make(new QPlainTextEdit(this), "FXDescrit");
     FXDescrit_Closed = make(new QPlainTextEdit(this), "FXDescrit_Closed");
     FXDuracao = make(new QLineEdit(QStringLiteral("0"), this), "FXDuracao");
@@ -57,31 +49,6 @@ FakeEditor::FakeEditor(MainHost *main) : m_main(main)
     FXTecnico->setEditable(true);
     FXTerceiros = make(new QCheckBox(this), "FXTerceiros");
     FXGarantia = make(new QCheckBox(this), "FXGarantia");
-}
-
-static void selectIn(QComboBox *box, int id, const QString &name)
-{
-    if (id == 0) {
-        box->setCurrentIndex(-1);
-        return;
-    }
-    int index = box->findData(id);
-    if (index < 0) {
-        box->addItem(name, id);
-        index = box->count() - 1;
-    }
-    box->setCurrentIndex(index);
-}
-
-void FakeEditor::selectCustomer(int id, const QString &name)
-{
-    cliente = id;
-    selectIn(FXCliente_Main_ID, id, name);
-}
-
-void FakeEditor::selectUser(int id, const QString &name)
-{
-    selectIn(FXUtilizador_ID, id, name);
 }
 
 QVariant scalar(Connection &cn, const QString &sql)

@@ -98,7 +98,7 @@ void tst_EmailReports::initTestCase()
 void tst_EmailReports::init()
 {
     m_db = std::make_unique<TestDatabase>(*m_env, QString::fromUtf8(kCommsFixtureSql));
-    m_main = std::make_unique<FakeMainHost>(m_db->licString());
+    m_main = std::make_unique<FakeMainHost>(m_db->licString(), QStringLiteral("rui"));
     m_editor = std::make_unique<FakeEditor>(m_main.get());
     m_editor->assist = 1234;
     m_editor->selectCustomer(1, QStringLiteral("Farmácia Central, Lda."));

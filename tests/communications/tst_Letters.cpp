@@ -1,6 +1,6 @@
-#include "communications/Cp1252.h"
 #include "communications/LetterWriter.h"
 #include "communications/Letters.h"
+#include "foundation/platform/Cp1252.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/ScriptedUi.h"
 #include "tests/communications/CommsFixture.h"
@@ -77,7 +77,7 @@ void tst_Letters::initTestCase()
 void tst_Letters::init()
 {
     m_db = std::make_unique<TestDatabase>(*m_env, QString::fromUtf8(kCommsFixtureSql));
-    m_main = std::make_unique<FakeMainHost>(m_db->licString());
+    m_main = std::make_unique<FakeMainHost>(m_db->licString(), QStringLiteral("rui"));
     m_editor = std::make_unique<FakeEditor>(m_main.get());
     m_editor->selectCustomer(1, QStringLiteral("Farmácia Central, Lda."));
     m_ui = std::make_unique<ScriptedUi>();

@@ -1,5 +1,5 @@
-#include "communications/Cp1252.h"
 #include "communications/StringRtf.h"
+#include "foundation/platform/Cp1252.h"
 
 #include <QTest>
 
@@ -53,6 +53,14 @@ void tst_StringRtf::codePage()
     QCOMPARE(fromCp1252(toCp1252(text)), text);
     QCOMPARE(toCp1252(QStringLiteral("ç€")), QByteArray("\xe7\x80"));
     QCOMPARE(toCp1252(QStringLiteral("Ł")), QByteArray("?"));
+    // A character beyond the BMP is still one character.
+    QCOMPARE(toCp1252(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
+
+    // Undefined bytes included, so a document read and written back is unchanged.
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    QCOMPARE(toCp1252(fromCp1252(everyByte)), everyByte);
 }
 
 QTEST_GUILESS_MAIN(tst_StringRtf)

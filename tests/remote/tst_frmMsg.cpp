@@ -188,7 +188,7 @@ void TestFrmMsg::requestForms()
     QFETCH(QByteArray, sent);
     QFETCH(QString, status);
 
-    m_host->m_user = technician;
+    m_host->user = technician;
     FakeEditor editor(m_host.get(), 10, 1);
     frmMsg *w = open(editor);
     (remoteAccess ? w->Option1 : w->Option2)->setChecked(true);

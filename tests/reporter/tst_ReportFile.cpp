@@ -1,4 +1,4 @@
-#include "reporter/Cp1252.h"
+#include "foundation/platform/Cp1252.h"
 #include "reporter/ReportFile.h"
 #include "reporter/UploadMessage.h"
 #include "tests/support/TestEnv.h"
@@ -200,9 +200,9 @@ void TestReportFile::codePage()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(Cp1252::encode(text), bytes);
+    QCOMPARE(toCp1252(text), bytes);
     if (!bytes.contains('?'))
-        QCOMPARE(Cp1252::decode(bytes), text);
+        QCOMPARE(fromCp1252(bytes), text);
 }
 
 void TestReportFile::codePageRoundTripsEveryByte()
@@ -210,7 +210,7 @@ void TestReportFile::codePageRoundTripsEveryByte()
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
-    QCOMPARE(Cp1252::encode(Cp1252::decode(all)), all);
+    QCOMPARE(toCp1252(fromCp1252(all)), all);
 }
 
 void TestReportFile::messageHasSevenTerminatedFields()

@@ -49,17 +49,19 @@ INSERT INTO tbAssist_Details (assist_id, data, tecnico, duracao) VALUES
 
 FakeMain::FakeMain() : m_db(m_env, QString::fromUtf8(kRequestsFixtureSql))
 {
-    m_cn.open(m_db.licString());
+    user = QStringLiteral("Ana Costa");
+    open(m_db.licString());
 }
 
+// Closed before the database and its folder go.
 FakeMain::~FakeMain()
 {
-    m_cn.close();
+    cnLic().close();
 }
 
 QVariant FakeMain::value(const QString &sql)
 {
-    Recordset rs = m_cn.execute(sql);
+    Recordset rs = cnLic().execute(sql);
     const QVariant v = rs.eof() ? QVariant() : rs.value(0);
     rs.close();
     return v;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/db/Connection.h"
-#include "foundation/ui/MainHost.h"
+#include "tests/support/FakeHosts.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
@@ -19,32 +19,19 @@ namespace orvane::test {
 // of this month: 5 has used 95 % of it, 6 94.9 %, 7 nothing.
 extern const char *const kRequestsFixtureSql;
 
-// The main window as the editor sees it: a real connection on a fresh database and a
-// record of the refreshes asked for.
-class FakeMain : public MainHost {
+// The main window as the editor sees it, on a fresh database of its own.
+class FakeMain : public FakeMainHost {
 public:
     FakeMain();
     ~FakeMain() override;
-
-    Connection &cnLic() override { return m_cn; }
-    Connection &cnMain() override { return m_cn; }
-    QString userName() const override { return QStringLiteral("Ana Costa"); }
-    void Fill_Assist(int assistId) override { fillAssist.append(assistId); }
-    void Fill_Working() override { ++fillWorking; }
-    QWidget *hostWindow() override { return &m_window; }
 
     TestDatabase &db() { return m_db; }
     // One value of one row, for checking what a statement wrote.
     QVariant value(const QString &sql);
 
-    QList<int> fillAssist;
-    int fillWorking = 0;
-
 private:
     TestEnv m_env;
     TestDatabase m_db;
-    Connection m_cn;
-    QWidget m_window;
 };
 
 // Collects the reports handed to the reporter while it lives.

@@ -6,6 +6,7 @@
 #include "foundation/ui/ReportList.h"
 #include "telephony/CallLog.h"
 #include "telephony/CallQueries.h"
+#include "tests/support/FakeHosts.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
@@ -46,20 +47,6 @@ INSERT INTO tbRDIS_Server (rdis_id, data, call_from, call_to, recebida) VALUES
 const QDate kStart(2024, 3, 10);
 const QDate kEnd(2024, 3, 11);
 
-class FakeHost : public MainHost {
-public:
-    Connection main;
-    Connection lic;
-    QWidget window;
-
-    Connection &cnLic() override { return lic; }
-    Connection &cnMain() override { return main; }
-    QString userName() const override { return QStringLiteral("ana"); }
-    void Fill_Assist(int) override {}
-    void Fill_Working() override {}
-    QWidget *hostWindow() override { return &window; }
-};
-
 } // namespace
 
 class TestCallLog : public QObject {
@@ -89,7 +76,7 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ScriptedUi> m_ui;
-    std::unique_ptr<FakeHost> m_host;
+    std::unique_ptr<FakeMainHost> m_host;
     ReportList *m_list = nullptr;
     QDateEdit *m_start = nullptr;
     QDateEdit *m_end = nullptr;
@@ -110,9 +97,10 @@ void TestCallLog::init()
     m_clock = std::make_unique<ManualClock>(QDateTime(kEnd, QTime(18, 0)));
     setClock(m_clock.get());
     m_ui = std::make_unique<ScriptedUi>();
-    m_host = std::make_unique<FakeHost>();
-    m_host->main.open(m_db->mainString());
-    m_host->lic.open(m_db->licString());
+    m_host = std::make_unique<FakeMainHost>();
+    m_host->user = QStringLiteral("ana");
+    m_host->openMain(m_db->mainString());
+    m_host->open(m_db->licString());
     m_host->window.setWindowTitle(QStringLiteral("Orvane - Helvora"));
 
     m_list = new ReportList(&m_host->window);
@@ -164,7 +152,7 @@ QStringList TestCallLog::keys() const
 
 QVariant TestCallLog::recebida(int rdisId)
 {
-    Recordset rs = m_host->main.execute(
+    Recordset rs = m_host->cnMain().execute(
         QStringLiteral("SELECT recebida FROM tbRDIS_Server WHERE rdis_id = ") + QString::number(rdisId));
     const QVariant v = rs.field(QStringLiteral("recebida"));
     rs.close();
@@ -231,7 +219,7 @@ void TestCallLog::sharedNumberShowsTheCallOnce()
     QVERIFY(row >= 0);
     QCOMPARE(keys().count(QStringLiteral("#3")), 1);
     // The first of the joined records for the call, in the order the database returns them.
-    Recordset rs = m_host->main.execute(CallQueries::calls(kStart, kEnd));
+    Recordset rs = m_host->cnMain().execute(CallQueries::calls(kStart, kEnd));
     while (!rs.eof() && rs.field(QStringLiteral("rdis_id")).toInt() != 3)
         rs.moveNext();
     QVERIFY(!rs.eof());
@@ -270,7 +258,7 @@ void TestCallLog::listIsKeptWhenTheLogCannotBeRead()
     if (serverDown)
         m_mainUp = false;
     else
-        m_host->main.close();
+        m_host->cnMain().close();
     m_log->Fill_Calls();
     QCOMPARE(keys(), before);
     QVERIFY(m_reports.isEmpty());

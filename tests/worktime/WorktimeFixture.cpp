@@ -39,17 +39,10 @@ void DatabaseSnapshot::restore() const
     QFile(m_file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
-FakeMainHost::FakeMainHost(const QString &connectionString, QString user) : m_user(std::move(user))
+WorkstationHost::WorkstationHost(const QString &connectionString, QString user)
+    : FakeMainHost(connectionString, std::move(user))
 {
-    m_cn.open(connectionString);
-    m_window.setWindowTitle(QStringLiteral("Orvane - Helvora"));
-}
-
-void FakeMainHost::Fill_Working()
-{
-    ++fillWorkingCalls;
-    if (onFillWorking)
-        onFillWorking();
+    window.setWindowTitle(QStringLiteral("Orvane - Helvora"));
 }
 
 QVariant scalar(Connection &cn, const QString &sql)

@@ -2,12 +2,11 @@
 
 #include "foundation/db/Connection.h"
 #include "foundation/services/Clock.h"
-#include "foundation/ui/MainHost.h"
+#include "tests/support/FakeHosts.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 #include <functional>
 
 namespace orvane::test {
@@ -34,26 +33,12 @@ private:
     QString m_copy;
 };
 
-// A main window reduced to what the work-time windows need of it.
-class FakeMainHost : public MainHost {
+// The main window of one workstation, with a switch for the licence connection's state.
+class WorkstationHost : public FakeMainHost {
 public:
-    FakeMainHost(const QString &connectionString, QString user);
+    WorkstationHost(const QString &connectionString, QString user);
 
-    Connection &cnLic() override { return m_cn; }
-    Connection &cnMain() override { return m_cn; }
-    QString userName() const override { return m_user; }
-    void Fill_Assist(int) override {}
-    void Fill_Working() override;
-    QWidget *hostWindow() override { return &m_window; }
-
-    std::function<void()> onFillWorking;
-    int fillWorkingCalls = 0;
     bool licUp = true;
-
-private:
-    Connection m_cn;
-    QString m_user;
-    QWidget m_window;
 };
 
 // One statement's first column, or a null variant when it returns no row.

@@ -42,7 +42,7 @@ struct Pane {
 
     double hours() const { return controlTag(&total).toDouble(); }
 
-    FakeMainHost host;
+    WorkstationHost host;
     QComboBox technician;
     QDateEdit day;
     ReportList list;

@@ -50,7 +50,7 @@ struct Workstation {
     QString cell(const QString &key, int column) const { return list.text(list.indexOfKey(key), column); }
     void select(const QString &key) { QVERIFY(list.selectKey(key)); }
 
-    FakeMainHost host;
+    WorkstationHost host;
     ReportList list;
     QCheckBox todos;
     QMenu menu;
@@ -311,7 +311,7 @@ void TestWorkingList::pauseUpdatesRowInPlace()
     s->select(QStringLiteral("#202"));
     s->pausa->trigger();
 
-    QCOMPARE(s->host.fillWorkingCalls, 0);
+    QCOMPARE(s->host.fillWorking, 0);
     QCOMPARE(s->cell(QStringLiteral("#202"), WorkingList::ColInicio).trimmed(), QString());
     QCOMPARE(s->cell(QStringLiteral("#202"), WorkingList::ColDuracao), QStringLiteral("..."));
     QVERIFY(WorkCounter(s->host.cnLic(), QString()).read(202).paused());
@@ -324,7 +324,7 @@ void TestWorkingList::resumeRefreshes()
     auto s = station(QStringLiteral("ana"), false);
     s->select(QStringLiteral("#203"));
     s->pausa->trigger();
-    QCOMPARE(s->host.fillWorkingCalls, 1);
+    QCOMPARE(s->host.fillWorking, 1);
     QCOMPARE(s->cell(QStringLiteral("#203"), WorkingList::ColInicio), QStringLiteral("15-03-2024 10:00:00"));
     QCOMPARE(s->list.selectedKey(), QStringLiteral("#203"));
     QVERIFY(WorkCounter(s->host.cnLic(), QString()).read(203).running());

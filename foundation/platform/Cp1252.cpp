@@ -1,4 +1,4 @@
-#include "communications/Cp1252.h"
+#include "foundation/platform/Cp1252.h"
 
 namespace orvane {
 
@@ -17,7 +17,6 @@ QString fromCp1252(const QByteArray &bytes)
     for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
         if (b >= 0x80 && b < 0xA0)
-            // Undefined bytes pass through as their C1 control, as Windows does.
             text.append(QChar(kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(b)));
         else
             text.append(QChar(char16_t(b)));
@@ -41,8 +40,15 @@ QByteArray toCp1252(const QString &text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
-    for (const QChar c : text)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i; // one character, one "?"
+            bytes.append('?');
+            continue;
+        }
         bytes.append(static_cast<char>(cp1252Byte(c).value_or('?')));
+    }
     return bytes;
 }
 
