@@ -11,7 +11,7 @@
 #include "foundation/ui/ListFill.h"
 #include "foundation/ui/ReportList.h"
 #include "foundation/ui/Twips.h"
-#include "mainwindow/ClickableLabel.h"
+#include "foundation/ui/ClickableLabel.h"
 #include "mainwindow/ColumnShares.h"
 #include "mainwindow/LoginCheck.h"
 #include "mainwindow/QueueQueries.h"

@@ -1,6 +1,6 @@
 #include "reporter/frmSQL.h"
 
-#include "reporter/ClickLabel.h"
+#include "foundation/ui/ClickableLabel.h"
 
 #include <QHBoxLayout>
 #include <QLayout>
@@ -14,9 +14,9 @@ frmSQL::frmSQL(QWidget *parent) : SplashWindow(kTag, parent)
     setObjectName(QStringLiteral("frmSQL"));
     setWindowTitle(QStringLiteral("SQL Server Connection"));
 
-    auto *Label2 = new ClickLabel(QStringLiteral("Minimizar"), this);
+    auto *Label2 = new ClickableLabel(QStringLiteral("Minimizar"), this, false);
     Label2->setObjectName(QStringLiteral("Label2"));
-    auto *Label3 = new ClickLabel(QStringLiteral("Cancelar"), this);
+    auto *Label3 = new ClickableLabel(QStringLiteral("Cancelar"), this, false);
     Label3->setObjectName(QStringLiteral("Label3"));
     for (QLabel *link : {static_cast<QLabel *>(Label2), static_cast<QLabel *>(Label3)}) {
         QPalette light = link->palette();
@@ -29,8 +29,8 @@ frmSQL::frmSQL(QWidget *parent) : SplashWindow(kTag, parent)
     links->addWidget(Label3);
     static_cast<QVBoxLayout *>(layout())->insertLayout(0, links);
 
-    connect(Label2, &ClickLabel::clicked, this, &frmSQL::Label2_Click);
-    connect(Label3, &ClickLabel::clicked, this, &frmSQL::Label3_Click);
+    connect(Label2, &ClickableLabel::clicked, this, &frmSQL::Label2_Click);
+    connect(Label3, &ClickableLabel::clicked, this, &frmSQL::Label3_Click);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -1,6 +1,6 @@
 #include "telephony/Install.h"
 
-#include "mainwindow/ClickableLabel.h"
+#include "foundation/ui/ClickableLabel.h"
 #include "mainwindow/frmMain.h"
 #include "telephony/CallLog.h"
 #include "telephony/CallServerLink.h"

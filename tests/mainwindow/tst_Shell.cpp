@@ -3,7 +3,7 @@
 #include "foundation/services/Clock.h"
 #include "foundation/services/ScriptedUi.h"
 #include "foundation/ui/ReportList.h"
-#include "mainwindow/ClickableLabel.h"
+#include "foundation/ui/ClickableLabel.h"
 #include "mainwindow/frmMain.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/support/TestDatabase.h"

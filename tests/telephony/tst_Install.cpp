@@ -2,7 +2,7 @@
 #include "foundation/errors/ReporterClient.h"
 #include "foundation/services/ScriptedUi.h"
 #include "foundation/ui/ReportList.h"
-#include "mainwindow/ClickableLabel.h"
+#include "foundation/ui/ClickableLabel.h"
 #include "mainwindow/frmMain.h"
 #include "telephony/Install.h"
 #include "tests/support/TestDatabase.h"

@@ -1,14 +1,15 @@
-#include "reporter/ClickLabel.h"
+#include "foundation/ui/ClickableLabel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace orvane {
 
-ClickLabel::ClickLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+ClickableLabel::ClickableLabel(const QString &text, QWidget *parent, bool underlined) : QLabel(text, parent)
 {
     QFont f = font();
     f.setBold(true);
+    f.setUnderline(underlined);
     setFont(f);
     setCursor(Qt::PointingHandCursor);
     // A link the keyboard can reach and follow like a button.
@@ -16,14 +17,14 @@ ClickLabel::ClickLabel(const QString &text, QWidget *parent) : QLabel(text, pare
     setAccessibleName(text);
 }
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
+void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
     QLabel::mouseReleaseEvent(event);
 }
 
-void ClickLabel::keyPressEvent(QKeyEvent *event)
+void ClickableLabel::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Space:

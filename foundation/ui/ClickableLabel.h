@@ -4,12 +4,13 @@
 
 namespace orvane {
 
-// An underlined, bold caption that acts like a link: the status lines' "Estabelecer ligação".
+// A bold caption that acts like a link (the main window's "Estabelecer ligação", the
+// reconnect window's "Minimizar"/"Cancelar"); clicked on release, Space or Enter.
 class ClickableLabel : public QLabel {
     Q_OBJECT
 
 public:
-    explicit ClickableLabel(const QString &text, QWidget *parent = nullptr);
+    explicit ClickableLabel(const QString &text, QWidget *parent = nullptr, bool underlined = true);
 
 Q_SIGNALS:
     void clicked();
