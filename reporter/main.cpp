@@ -1,8 +1,8 @@
 #include "foundation/errors/ReporterClient.h"
 #include "foundation/services/UiService.h"
+#include "foundation/ui/WidgetUi.h"
 #include "reporter/General.h"
 #include "reporter/IdleWatch.h"
-#include "reporter/MessageBoxUi.h"
 #include "reporter/Reporter.h"
 #include "reporter/TestHooks.h"
 
@@ -19,7 +19,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Faultline"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    MessageBoxUi boxes;
+    WidgetUi boxes;
+    boxes.setBoxesOnTop(true);
     setUi(&boxes);
     TestHooks::installFromEnvironment();
     // A failure inside the reporter must not come back to it as a report.

@@ -49,6 +49,7 @@ WidgetUi::~WidgetUi()
 void WidgetUi::message(const QString &text, MsgIcon icon, const QString &title)
 {
     QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, m_boxesOnTop);
     box.exec();
 }
 
@@ -56,6 +57,7 @@ bool WidgetUi::question(const QString &text, MsgIcon icon, const QString &title,
 {
     QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, m_boxesOnTop);
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

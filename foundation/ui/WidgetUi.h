@@ -20,9 +20,12 @@ public:
     void setBusy(bool busy) override;
 
     int busyDepth() const { return m_busyDepth; }
+    // Message boxes above every window: for a program whose own windows stay on top.
+    void setBoxesOnTop(bool on) { m_boxesOnTop = on; }
 
 private:
     int m_busyDepth = 0;
+    bool m_boxesOnTop = false;
 };
 
 // Makes one WidgetUi, living to the end of the program, the service behind ui().
