@@ -155,6 +155,10 @@ CREATE TABLE tbAssist (
 CREATE INDEX ix_tbAssist_open ON tbAssist (tecnico, software, presente, terceiros) WHERE closed = 0;
 CREATE INDEX ix_tbAssist_open_reported ON tbAssist (date_reported, software, presente, terceiros) WHERE closed = 0;
 CREATE INDEX ix_tbAssist_open_agendado ON tbAssist (date_agendado, software, presente, terceiros) WHERE closed = 0;
+-- The third-party, software and present-machine counters then count only their own few rows.
+CREATE INDEX ix_tbAssist_open_terceiros ON tbAssist (software, presente) WHERE closed = 0 AND terceiros <> 0;
+CREATE INDEX ix_tbAssist_open_software ON tbAssist (presente) WHERE closed = 0 AND software <> 0;
+CREATE INDEX ix_tbAssist_open_presente ON tbAssist (software) WHERE closed = 0 AND presente <> 0;
 -- The closed queue reads the latest deadlines first; same expression as data_limite below.
 CREATE INDEX ix_tbAssist_limite ON tbAssist (coalesce(date_for_close, datetime(date_reported, '+2 days')));
 -- Only a handful of requests have a counter open at any time.
@@ -289,4 +293,7 @@ ANALYZE;
 INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES
     ('tbAssist', 'ix_tbAssist_open', '2000 100 50 30 20'),
     ('tbAssist', 'ix_tbAssist_open_reported', '2000 1 1 1 1'),
-    ('tbAssist', 'ix_tbAssist_open_agendado', '2000 2 2 2 2');
+    ('tbAssist', 'ix_tbAssist_open_agendado', '2000 2 2 2 2'),
+    ('tbAssist', 'ix_tbAssist_open_terceiros', '100 50 34'),
+    ('tbAssist', 'ix_tbAssist_open_software', '150 150'),
+    ('tbAssist', 'ix_tbAssist_open_presente', '150 150');
