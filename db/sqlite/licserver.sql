@@ -155,6 +155,10 @@ CREATE TABLE tbAssist (
 CREATE INDEX ix_tbAssist_open ON tbAssist (tecnico, software, presente, terceiros) WHERE closed = 0;
 CREATE INDEX ix_tbAssist_open_reported ON tbAssist (date_reported, software, presente, terceiros) WHERE closed = 0;
 CREATE INDEX ix_tbAssist_open_agendado ON tbAssist (date_agendado, software, presente, terceiros) WHERE closed = 0;
+-- The pending counters count by report date over the open requests outside the software
+-- and present-machine queues, without reading the flags of the others.
+CREATE INDEX ix_tbAssist_pending_reported ON tbAssist (date_reported)
+    WHERE closed = 0 AND (software is null OR software = 0) AND (presente is null OR presente = 0);
 -- The third-party, software and present-machine counters then count only their own few rows.
 CREATE INDEX ix_tbAssist_open_terceiros ON tbAssist (software, presente) WHERE closed = 0 AND terceiros <> 0;
 CREATE INDEX ix_tbAssist_open_software ON tbAssist (presente) WHERE closed = 0 AND software <> 0;
@@ -296,4 +300,5 @@ INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES
     ('tbAssist', 'ix_tbAssist_open_agendado', '2000 2 2 2 2'),
     ('tbAssist', 'ix_tbAssist_open_terceiros', '100 50 34'),
     ('tbAssist', 'ix_tbAssist_open_software', '150 150'),
-    ('tbAssist', 'ix_tbAssist_open_presente', '150 150');
+    ('tbAssist', 'ix_tbAssist_open_presente', '150 150'),
+    ('tbAssist', 'ix_tbAssist_pending_reported', '1500 1');
