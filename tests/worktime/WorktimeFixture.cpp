@@ -30,6 +30,28 @@ DatabaseSnapshot::DatabaseSnapshot(const QString &file)
         qFatal("cannot copy %s", qPrintable(m_file));
 }
 
+WorkFixture::WorkFixture()
+    : m_env(std::make_unique<TestEnv>()),
+      m_db(std::make_unique<TestDatabase>(*m_env, QString::fromUtf8(kWorkFixtureSql))),
+      m_snapshot(std::make_unique<DatabaseSnapshot>(m_db->licFile()))
+{
+}
+
+// The snapshot goes before the database, the database before its folders.
+WorkFixture::~WorkFixture()
+{
+    m_snapshot.reset();
+    m_db.reset();
+    m_env.reset();
+}
+
+void WorkFixture::restore(std::unique_ptr<ManualClock> &clock) const
+{
+    m_snapshot->restore();
+    clock = std::make_unique<ManualClock>(fixtureNow());
+    setClock(clock.get());
+}
+
 void DatabaseSnapshot::restore() const
 {
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})

@@ -3,11 +3,14 @@
 #include "foundation/db/Connection.h"
 #include "foundation/services/Clock.h"
 #include "tests/support/FakeHosts.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnv.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace orvane::test {
 
@@ -31,6 +34,21 @@ public:
 private:
     QString m_file;
     QString m_copy;
+};
+
+// The settings folders, the fixture database and its snapshot of one test program.
+class WorkFixture {
+public:
+    WorkFixture();
+    ~WorkFixture();
+    TestDatabase &db() { return *m_db; }
+    // Puts the database back and installs a new stopped clock at fixtureNow().
+    void restore(std::unique_ptr<ManualClock> &clock) const;
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DatabaseSnapshot> m_snapshot;
 };
 
 // The main window of one workstation, with a switch for the licence connection's state.

@@ -54,32 +54,27 @@ private:
     void setCounter(const QString &assignments) const;
     WorkCounter::Row row() { return WorkCounter(*m_cn, QString()).read(kId); }
 
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<DatabaseSnapshot> m_snapshot;
+    std::unique_ptr<WorkFixture> m_fx;
+    TestDatabase *m_db = nullptr;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<Connection> m_cn;
 };
 
 void TestWorkCounter::initTestCase()
 {
-    m_env = std::make_unique<TestEnv>();
-    m_db = std::make_unique<TestDatabase>(*m_env, QString::fromUtf8(kWorkFixtureSql));
-    m_snapshot = std::make_unique<DatabaseSnapshot>(m_db->licFile());
+    m_fx = std::make_unique<WorkFixture>();
+    m_db = &m_fx->db();
 }
 
 void TestWorkCounter::cleanupTestCase()
 {
-    m_snapshot.reset();
-    m_db.reset();
-    m_env.reset();
+    m_db = nullptr;
+    m_fx.reset();
 }
 
 void TestWorkCounter::init()
 {
-    m_snapshot->restore();
-    m_clock = std::make_unique<ManualClock>(fixtureNow());
-    setClock(m_clock.get());
+    m_fx->restore(m_clock);
     m_cn = std::make_unique<Connection>();
     m_cn->open(m_db->licString());
 }
