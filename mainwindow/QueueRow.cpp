@@ -20,15 +20,23 @@ bool flagSet(const QVariant &v)
     return ok && d != 0.0;
 }
 
-struct Column {
-    const char *name;
-    int listType;
-};
+// Display rules of the ten columns.
+const QList<ListColumns::Column> &cellColumns()
+{
+    static const QList<ListColumns::Column> columns = {
+        {QStringLiteral("assist_id"), ListWhole},      {QStringLiteral("data_limite"), ListDateTime},
+        {QStringLiteral("atrazo"), ListWhole},         {QStringLiteral("cliente"), ListText},
+        {QStringLiteral("utilizador"), ListText},      {QStringLiteral("tipo"), ListText},
+        {QStringLiteral("descrit"), ListText},         {QStringLiteral("status"), ListText},
+        {QStringLiteral("date_closed"), ListDateTime}, {QStringLiteral("tecnico"), ListText}};
+    return columns;
+}
 
-// Display rules of the ten columns: 6 = "#,##0", 7 = date and time, 3 = text.
-constexpr Column kColumns[] = {{"assist_id", 6},   {"data_limite", 7}, {"atrazo", 6},  {"cliente", 3},
-                               {"utilizador", 3},  {"tipo", 3},        {"descrit", 3}, {"status", 3},
-                               {"date_closed", 7}, {"tecnico", 3}};
+// A column the statement must return: a missing one fails as reading it by name does.
+QVariant required(const Recordset &rs, int index, const char *name)
+{
+    return index >= 0 ? rs.value(index) : rs.field(QString::fromLatin1(name));
+}
 
 } // namespace
 
@@ -48,16 +56,29 @@ QStringList QueueRow::headers()
 
 QueueRow QueueRow::fromRecord(const Recordset &rs)
 {
+    return QueueRowReader(rs).read(rs);
+}
+
+QueueRowReader::QueueRowReader(const Recordset &rs)
+    : m_cells(rs, cellColumns()), m_id(rs.indexOf(QStringLiteral("assist_id"))),
+      m_icon(rs.indexOf(QStringLiteral("icon"))), m_internet(rs.indexOf(QStringLiteral("internet"))),
+      m_terceiros(rs.indexOf(QStringLiteral("terceiros"))),
+      m_presente(rs.indexOf(QStringLiteral("presente"))),
+      m_prioridade(rs.indexOf(QStringLiteral("prioridade_id")))
+{
+}
+
+QueueRow QueueRowReader::read(const Recordset &rs) const
+{
     QueueRow row;
-    row.key = QLatin1Char('#') + rs.field(QStringLiteral("assist_id")).toString();
-    row.texts.reserve(std::size(kColumns));
-    for (const Column &c : kColumns)
-        row.texts << ListField(rs, QString::fromLatin1(c.name), c.listType);
-    row.icon = iconFor(rs.field(QStringLiteral("icon")), rs.field(QStringLiteral("internet")),
-                       rs.field(QStringLiteral("terceiros")), rs.field(QStringLiteral("presente")));
-    const QVariant prioridade = rs.field(QStringLiteral("prioridade_id"));
-    row.color = colorFor(prioridade);
-    row.bold = boldFor(prioridade);
+    row.key = QLatin1Char('#') + required(rs, m_id, "assist_id").toString();
+    row.texts = m_cells.texts(rs);
+    row.icon =
+        QueueRow::iconFor(required(rs, m_icon, "icon"), required(rs, m_internet, "internet"),
+                          required(rs, m_terceiros, "terceiros"), required(rs, m_presente, "presente"));
+    const QVariant prioridade = required(rs, m_prioridade, "prioridade_id");
+    row.color = QueueRow::colorFor(prioridade);
+    row.bold = QueueRow::boldFor(prioridade);
     return row;
 }
 

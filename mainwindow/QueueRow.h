@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "foundation/db/ListField.h"
+
 namespace orvane {
 
 class Recordset;
@@ -19,6 +21,7 @@ struct QueueRow {
     QColor color;
     bool bold = false;
 
+    // One row alone; a fill of many reads them through QueueRowReader.
     static QueueRow fromRecord(const Recordset &rs);
 
     static QStringList headers();
@@ -30,6 +33,17 @@ struct QueueRow {
 
     // The seven pictures of the queues (also used by the statistics list).
     static QHash<QString, QIcon> iconSet();
+};
+
+// Reads the queue rows of one statement with its columns looked up once.
+class QueueRowReader {
+public:
+    explicit QueueRowReader(const Recordset &rs);
+    QueueRow read(const Recordset &rs) const;
+
+private:
+    ListColumns m_cells;
+    int m_id, m_icon, m_internet, m_terceiros, m_presente, m_prioridade;
 };
 
 // Picture names of the queues, by the index the lists have always used.

@@ -8,10 +8,10 @@
 #include "foundation/services/Clock.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/Accessibility.h"
+#include "foundation/ui/ClickableLabel.h"
 #include "foundation/ui/ListFill.h"
 #include "foundation/ui/ReportList.h"
 #include "foundation/ui/Twips.h"
-#include "foundation/ui/ClickableLabel.h"
 #include "mainwindow/ColumnShares.h"
 #include "mainwindow/LoginCheck.h"
 #include "mainwindow/QueueQueries.h"
@@ -980,8 +980,9 @@ void frmMain::fillQueue(int tab)
     Recordset rs = m_cnLic->execute(*sql);
     ReportList::Batch batch(*m_ListView2);
     m_ListView2->clear();
+    const QueueRowReader reader(rs);
     for (; !rs.eof(); rs.moveNext()) {
-        const QueueRow r = QueueRow::fromRecord(rs);
+        const QueueRow r = reader.read(rs);
         const int row = m_ListView2->addRow(r.key, r.texts, r.icon);
         m_ListView2->setRowColor(row, r.color);
         m_ListView2->setRowBold(row, r.bold);

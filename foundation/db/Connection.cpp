@@ -19,8 +19,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orvane {
 
@@ -121,8 +123,24 @@ QVariant isoTextToDateTime(const QVariant &v)
 struct Recordset::Impl {
     QStringList columns;
     QHash<QString, int> index; // lower-case name -> first column with that name
-    // Rows are kept flat (row * columns + column) so a long list costs one allocation.
-    QList<QVariant> cells;
+
+    // Rows are kept flat (row * columns + column) in small cells; texts and blobs sit in one
+    // byte buffer. A long list then costs a few allocations instead of one per value, and a
+    // value becomes a QVariant only when it is read.
+    enum class Kind : quint8 { Null, Integer, Real, Text, Blob, Variant };
+    struct Cell {
+        Kind kind = Kind::Null;
+        quint32 size = 0; // bytes of a text or blob
+        union {
+            qint64 integer = 0;
+            double real;
+            qsizetype at; // offset in bytes, or index in variants
+        };
+    };
+    std::vector<Cell> cells;
+    std::string bytes;        // UTF-8 texts and blobs from SQLite
+    QList<QVariant> variants; // values as the Qt driver gave them
+
     qsizetype rows = 0;
     qsizetype current = 0;
     bool open = false;
@@ -132,18 +150,48 @@ struct Recordset::Impl {
     mutable QHash<QString, QVariant> dates;
 
     int columnOf(const QString &name) const { return index.value(name.toLower(), -1); }
-    QVariant cell(int column) const
+
+    void addVariant(QVariant v)
     {
-        const QVariant &v = cells.at(current * columns.size() + column);
-        if (!isoDates || v.typeId() != QMetaType::QString)
-            return v;
-        const QString s = v.toString();
-        if ((s.size() != 10 && s.size() != 19) || s.at(4) != u'-')
-            return v;
+        Cell c;
+        c.kind = Kind::Variant;
+        c.at = variants.size();
+        variants.append(std::move(v));
+        cells.push_back(c);
+    }
+
+    // A stored text, or the date it holds in the stored date form.
+    QVariant textValue(const QString &s) const
+    {
+        if (!isoDates || (s.size() != 10 && s.size() != 19) || s.at(4) != u'-')
+            return QVariant(s);
         auto it = dates.constFind(s);
         if (it == dates.constEnd())
-            it = dates.insert(s, isoTextToDateTime(v));
+            it = dates.insert(s, isoTextToDateTime(QVariant(s)));
         return *it;
+    }
+
+    QVariant cell(int column) const
+    {
+        const Cell &c = cells[size_t(current * columns.size() + column)];
+        switch (c.kind) {
+        case Kind::Null:
+            return QVariant();
+        case Kind::Integer:
+            return QVariant(qlonglong(c.integer));
+        case Kind::Real:
+            return QVariant(c.real);
+        case Kind::Text:
+            return c.size == 0 ? QVariant(QStringLiteral(""))
+                               : textValue(QString::fromUtf8(bytes.data() + c.at, c.size));
+        case Kind::Blob:
+            return QVariant(QByteArray(bytes.data() + c.at, c.size));
+        case Kind::Variant: {
+            const QVariant &v = variants.at(c.at);
+            return v.typeId() == QMetaType::QString ? textValue(v.toString()) : v;
+        }
+        }
+        return QVariant();
     }
 };
 
@@ -192,6 +240,11 @@ bool Recordset::hasField(const QString &name) const
     return d->columnOf(name) >= 0;
 }
 
+int Recordset::indexOf(const QString &name) const
+{
+    return d->columnOf(name);
+}
+
 QVariant Recordset::value(int column) const
 {
     if (!d->open)
@@ -217,6 +270,8 @@ void Recordset::close()
 {
     d->open = false;
     d->cells = {};
+    d->bytes = std::string();
+    d->variants = {};
     d->dates = {};
     d->rows = 0;
     d->current = 0;
@@ -243,6 +298,7 @@ struct Connection::Impl {
     dev_t sqliteDev = 0;
     ino_t sqliteIno = 0;
     sqlite3 *sqliteHandle = nullptr; // owned by db
+    bool sqliteUtf8 = false;         // the file keeps its texts as UTF-8
 
     [[noreturn]] void fail(int number, const QString &description)
     {
@@ -331,31 +387,47 @@ bool Connection::Impl::executeSqlite(const QString &text, Recordset::Impl &rs)
             rs.index.insert(key, i);
         rs.columns << std::move(name);
     }
+    using Cell = Recordset::Impl::Cell;
+    using Kind = Recordset::Impl::Kind;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
+            Cell c;
             switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_INTEGER:
-                rs.cells.emplace_back(qlonglong(sqlite3_column_int64(stmt, i)));
+                c.kind = Kind::Integer;
+                c.integer = sqlite3_column_int64(stmt, i);
                 break;
             case SQLITE_FLOAT:
-                rs.cells.emplace_back(sqlite3_column_double(stmt, i));
+                c.kind = Kind::Real;
+                c.real = sqlite3_column_double(stmt, i);
                 break;
             case SQLITE_NULL:
-                rs.cells.emplace_back();
                 break;
             case SQLITE_BLOB: {
                 const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                rs.cells.emplace_back(QByteArray(data, sqlite3_column_bytes(stmt, i)));
+                c.kind = Kind::Blob;
+                c.size = quint32(sqlite3_column_bytes(stmt, i));
+                c.at = rs.bytes.size();
+                if (c.size)
+                    rs.bytes.append(data, c.size);
                 break;
             }
             default: {
-                const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
-                rs.cells.emplace_back(
-                    QString(chars, sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar))));
+                // Texts stay UTF-8 until read: most columns of a list are never looked at. The
+                // blob form of a text is its bytes as stored (UTF-8 in our files), where the
+                // text form copies each value once more to end it with a zero.
+                const auto *chars = static_cast<const char *>(sqliteUtf8 ? sqlite3_column_blob(stmt, i)
+                                                                         : sqlite3_column_text(stmt, i));
+                c.kind = Kind::Text;
+                c.size = quint32(sqlite3_column_bytes(stmt, i));
+                c.at = rs.bytes.size();
+                if (c.size)
+                    rs.bytes.append(chars, c.size);
                 break;
             }
             }
+            rs.cells.push_back(c);
         }
         ++rs.rows;
     }
@@ -412,6 +484,11 @@ void Connection::Impl::openSqlite(const ConnectionTarget &target)
             release();
             fail(kErrOpenFailed, text + QStringLiteral(" (") + path + QLatin1Char(')'));
         }
+    }
+    {
+        QSqlQuery q(db);
+        sqliteUtf8 = q.exec(QStringLiteral("PRAGMA encoding")) && q.next() &&
+                     q.value(0).toString().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
     }
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
@@ -524,7 +601,7 @@ void Connection::Impl::executeQt(const QString &text, Recordset::Impl &rs)
                     v = QDateTime(v.toDate(), QTime(0, 0));
                 else if (v.typeId() == QMetaType::Bool) // a bit column: flags are integers
                     v = QVariant(v.toBool() ? 1 : 0);
-                rs.cells.append(std::move(v));
+                rs.addVariant(std::move(v));
             }
             ++rs.rows;
         }
@@ -560,7 +637,9 @@ Recordset Connection::execute(const QString &sql)
     } else {
         d->executeQt(sql, *rs);
     }
-    rs->cells.squeeze();
+    rs->cells.shrink_to_fit();
+    rs->bytes.shrink_to_fit();
+    rs->variants.squeeze();
     return Recordset(rs);
 }
 

@@ -27,6 +27,8 @@ public:
     // Case-insensitive look-up; null variant for a null value. Throws 3265 for an unknown name.
     QVariant field(const QString &name) const;
     bool hasField(const QString &name) const;
+    // Position of the first column of that name (any case), for value(); -1 when absent.
+    int indexOf(const QString &name) const;
     QVariant value(int column) const;
     // The column names exactly as the statement produced them.
     QStringList columns() const;

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void openTwiceIsRefused();
 
     void recordsetValues();
+    void textsAndBlobsComeBackWhole();
     void datesFromText_data();
     void datesFromText();
     void statementsOnlyTheDriverWords();
@@ -229,6 +230,38 @@ void TestConnection::recordsetValues()
              QStringLiteral(
                  "Item cannot be found in the collection corresponding to the requested name or ordinal."));
     QCOMPARE(failureNumber([&] { rs.value(4); }), 3265);
+    QCOMPARE(rs.indexOf(QStringLiteral("BODY")), 1);
+    QCOMPARE(rs.indexOf(QStringLiteral("nome")), -1);
+}
+
+// Texts are kept as stored bytes and turned into values only when read.
+void TestConnection::textsAndBlobsComeBackWhole()
+{
+    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    execRaw(
+        fx.path(),
+        QStringLiteral("CREATE TABLE cells (k INTEGER, t TEXT, e TEXT, b BLOB, odd TEXT, odd19 TEXT, z TEXT);"
+                       "INSERT INTO cells VALUES (1, 'Manutenção — 5€ ✓', '', x'00ff41', 'Ação-03-05',"
+                       " '2026-03-05 07:08:0é', NULL), (2, 'second', 'x', x'', '2026-03-05', '', 'y');"));
+    Connection cn;
+    cn.open(fx.connectionString());
+    Recordset rs = cn.execute(QStringLiteral("SELECT t, e, b, odd, odd19, z FROM cells ORDER BY k"));
+    QCOMPARE(rs.field(QStringLiteral("t")).toString(), QStringLiteral("Manutenção — 5€ ✓"));
+    QCOMPARE(rs.field(QStringLiteral("e")).typeId(), QMetaType::QString);
+    QVERIFY(rs.field(QStringLiteral("e")).toString().isEmpty());
+    QVERIFY(!rs.field(QStringLiteral("e")).toString().isNull());
+    QCOMPARE(rs.field(QStringLiteral("b")).toByteArray(), QByteArray("\x00\xff\x41", 3));
+    // Ten or nineteen bytes, but not the stored date form once read as characters.
+    QCOMPARE(rs.field(QStringLiteral("odd")), QVariant(QStringLiteral("Ação-03-05")));
+    QCOMPARE(rs.field(QStringLiteral("odd19")), QVariant(QStringLiteral("2026-03-05 07:08:0é")));
+    QVERIFY(rs.field(QStringLiteral("z")).isNull());
+    rs.moveNext();
+    QCOMPARE(rs.value(0).toString(), QStringLiteral("second"));
+    QCOMPARE(rs.value(2).toByteArray(), QByteArray());
+    QCOMPARE(rs.value(3).toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+    QCOMPARE(rs.value(5).toString(), QStringLiteral("y"));
+    rs.moveNext();
+    QVERIFY(rs.eof());
 }
 
 void TestConnection::datesFromText_data()

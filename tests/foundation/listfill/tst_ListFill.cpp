@@ -69,6 +69,8 @@ private Q_SLOTS:
 
     void listField_data();
     void listField();
+    void listFieldShapes_data();
+    void listFieldShapes();
     void listFieldReports_data();
     void listFieldReports();
 
@@ -155,6 +157,43 @@ void TestListFill::listField()
 
     const Recordset rs = m_cn->execute(QStringLiteral("SELECT * FROM tbValores"));
     QCOMPARE(ListField(rs, column, listType), expected);
+    QVERIFY(m_reports.isEmpty());
+}
+
+// Whole numbers and dates have a short way of their own; it must give what the pictures give.
+void TestListFill::listFieldShapes_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("listType");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("whole 0") << "0" << 6 << "0";
+    QTest::newRow("whole 999") << "999" << 6 << "999";
+    QTest::newRow("whole 1000") << "1000" << 6 << "1.000";
+    QTest::newRow("whole negative") << "-1234567" << 6 << "-1.234.567";
+    QTest::newRow("whole real") << "1234.0" << 6 << "1.234";
+    QTest::newRow("whole real half up") << "2.5" << 6 << "3";
+    QTest::newRow("whole real half, negative") << "-2.5" << 6 << "-3";
+    QTest::newRow("whole negative shown as zero") << "-0.4" << 6 << "0";
+    QTest::newRow("whole beyond a double's digits") << "9007199254740993" << 6 << "9.007.199.254.740.992";
+    QTest::newRow("whole from text") << "'12'" << 6 << "12";
+    QTest::newRow("date and time at midnight") << "'2008-03-15'" << 7 << "15-03-2008 00:00:00";
+    QTest::newRow("date of a date and time") << "'2008-03-15 14:05:09'" << 1 << "15-03-2008";
+    QTest::newRow("ISO date") << "'2008-03-05 14:05:09'" << 8 << "2008-03-05";
+    QTest::newRow("year below 1000") << "'0999-01-02 03:04:05'" << 7 << "02-01-0999 03:04:05";
+    QTest::newRow("text that is no date") << "'abc'" << 1 << "abc";
+}
+
+void TestListFill::listFieldShapes()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, listType);
+    QFETCH(QString, expected);
+
+    const Recordset rs = m_cn->execute(QStringLiteral("SELECT ") + expression + QStringLiteral(" AS v"));
+    QCOMPARE(ListField(rs, QStringLiteral("v"), listType), expected);
+    const ListColumns columns(rs, {{QStringLiteral("V"), listType}, {QStringLiteral("absent"), listType}});
+    QCOMPARE(columns.texts(rs), (QStringList{expected, QStringLiteral(" ")}));
     QVERIFY(m_reports.isEmpty());
 }
 
