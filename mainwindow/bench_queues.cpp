@@ -165,9 +165,11 @@ int realistic(const QString &folder, int runs)
             times << t.nsecsElapsed() / 1e6;
         }
         std::sort(times.begin(), times.end());
-        out() << "  switch to tab " << tab << " (" << QueueQueries::tag(tab) << ", "
-              << window.ListView2()->rowCount() << " rows) ms " << times[times.size() / 2]
-              << "   (target <= 150)" << Qt::endl;
+        // The statistics tab shows its own list in place of the queue.
+        const ReportList *shown =
+            tab == QueueQueries::kTabStatistics ? window.ListView3() : window.ListView2();
+        out() << "  switch to tab " << tab << " (" << QueueQueries::tag(tab) << ", " << shown->rowCount()
+              << " rows) ms " << times[times.size() / 2] << "   (target <= 150)" << Qt::endl;
     }
     return 0;
 }
