@@ -1069,9 +1069,9 @@ void frmMain::showListMenu(ReportList *list, const QPoint &globalPos)
     if (list == m_ListView2)
         showPedidosMenu(globalPos);
     else if (list == m_ListView1 && callsMenuHook)
-        callsMenuHook(m_itemClicked);
+        callsMenuHook(m_itemClicked, globalPos);
     else if (list == m_ListView4 && workingMenuHook)
-        workingMenuHook(m_itemClicked);
+        workingMenuHook(m_itemClicked, globalPos);
 }
 
 void frmMain::showPedidosMenu(const QPoint &globalPos)

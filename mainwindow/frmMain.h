@@ -65,8 +65,9 @@ public:
     std::function<void()> timer1Hook;      // call-server supervision, every 400 ms
     std::function<void()> timer4Hook;      // live work durations, every second
     // Right-button release over the call log / work list; the argument is the item-click flag.
-    std::function<void(bool itemClicked)> callsMenuHook;
-    std::function<void(bool itemClicked)> workingMenuHook;
+    // Where the menu shows: at the pointer for a click, at the selected row from the keyboard.
+    std::function<void(bool itemClicked, const QPoint &at)> callsMenuHook;
+    std::function<void(bool itemClicked, const QPoint &at)> workingMenuHook;
 
     // Start-up and connections.
     void Timer2_Timer();

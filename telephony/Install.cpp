@@ -5,8 +5,6 @@
 #include "telephony/CallLog.h"
 #include "telephony/CallServerLink.h"
 
-#include <QCursor>
-
 namespace orvane {
 
 void installTelephony(frmMain &main)
@@ -28,7 +26,7 @@ void installTelephony(frmMain &main)
     link->setNotificationHandler([log] { log->showNewCall(); });
 
     main.fillCallsHook = [log] { log->Fill_Calls(); };
-    main.callsMenuHook = [log](bool itemClicked) { log->showMenu(itemClicked, QCursor::pos()); };
+    main.callsMenuHook = [log](bool itemClicked, const QPoint &at) { log->showMenu(itemClicked, at); };
     main.reStartHook = [link] { link->ReStart(); };
     main.disconnectHook = [link] { link->mnDesligar_Click(); };
     main.timer1Hook = [link] { link->Timer1_Timer(); };

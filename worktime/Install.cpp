@@ -4,8 +4,6 @@
 #include "worktime/DailyStats.h"
 #include "worktime/WorkingList.h"
 
-#include <QCursor>
-
 namespace orvane {
 
 void installWorktime(frmMain &window)
@@ -19,7 +17,9 @@ void installWorktime(frmMain &window)
                         licUp, &window);
     window.fillWorkingHook = [working] { working->Fill_Working(); };
     window.timer4Hook = [working] { working->Timer4_Timer(); };
-    window.workingMenuHook = [working](bool itemClicked) { working->showMenu(itemClicked, QCursor::pos()); };
+    window.workingMenuHook = [working](bool itemClicked, const QPoint &at) {
+        working->showMenu(itemClicked, at);
+    };
 
     auto *stats = new DailyStats(
         window, {window.FXUtilizador_ID(), window.FXDate(), window.ListView3(), window.FXContagem()}, licUp,

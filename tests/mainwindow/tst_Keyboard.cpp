@@ -59,6 +59,7 @@ private:
     int m_callFills = 0;
     QList<bool> m_workingMenus;
     QList<bool> m_callMenus;
+    QList<QPoint> m_menuPlaces;
 };
 
 // Logs in as a technician would: type the user, Tab, the password, Enter.
@@ -104,8 +105,14 @@ void TestKeyboard::initTestCase()
 
     m_window->fillWorkingHook = [this] { ++m_workingFills; };
     m_window->fillCallsHook = [this] { ++m_callFills; };
-    m_window->workingMenuHook = [this](bool itemClicked) { m_workingMenus << itemClicked; };
-    m_window->callsMenuHook = [this](bool itemClicked) { m_callMenus << itemClicked; };
+    m_window->workingMenuHook = [this](bool itemClicked, const QPoint &at) {
+        m_workingMenus << itemClicked;
+        m_menuPlaces << at;
+    };
+    m_window->callsMenuHook = [this](bool itemClicked, const QPoint &at) {
+        m_callMenus << itemClicked;
+        m_menuPlaces << at;
+    };
     // The call log is usable only with the main server, which this fixture does not have.
     m_window->ListView1()->setEnabled(true);
     m_window->activateWindow();
@@ -119,6 +126,7 @@ void TestKeyboard::init()
     m_workingFills = m_callFills = 0;
     m_workingMenus.clear();
     m_callMenus.clear();
+    m_menuPlaces.clear();
     setEditorOpener([this](MainHost &, const EditorRequest &r) { m_opened << r.assistId; });
     m_window->selectTab(1);
     m_window->activateWindow();
@@ -245,6 +253,11 @@ void TestKeyboard::menuKeyOnTheOtherLists()
     QTest::keyClick(m_window->ListView1(), Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(m_workingMenus, QList<bool>{true});
     QCOMPARE(m_callMenus, QList<bool>{false});
+    // From the keyboard a menu shows at the selected row (or the list's corner), not at the pointer.
+    ReportList *working = m_window->ListView4();
+    const QRect row = working->visualRect(working->model()->index(0, 0));
+    QCOMPARE(m_menuPlaces, (QList<QPoint>{working->viewport()->mapToGlobal(row.bottomLeft()),
+                                          m_window->ListView1()->viewport()->mapToGlobal(QPoint(0, 0))}));
 }
 
 void TestKeyboard::pointerStillOpensOnRelease()
