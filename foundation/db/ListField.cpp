@@ -159,6 +159,7 @@ QString cellText(const Recordset &rs, int index, int listType)
     if (index < 0)
         return QStringLiteral(" ");
     QString text;
+    // Two references keep the closure within std::function's own storage: no allocation per cell.
     struct Cell {
         const Recordset &rs;
         int index;
