@@ -1,7 +1,5 @@
 #include "tests/communications/CommsFixture.h"
 
-#include "foundation/errors/ReporterClient.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -49,24 +47,6 @@ FakeEditor::FakeEditor(MainHost *main) : FakeEditorHost(main)
     FXTecnico->setEditable(true);
     FXTerceiros = make(new QCheckBox(this), "FXTerceiros");
     FXGarantia = make(new QCheckBox(this), "FXGarantia");
-}
-
-QVariant scalar(Connection &cn, const QString &sql)
-{
-    Recordset rs = cn.execute(sql);
-    const QVariant v = rs.eof() ? QVariant() : rs.value(0);
-    rs.close();
-    return v;
-}
-
-ReportCatcher::ReportCatcher()
-{
-    ReporterClient::setSink([this](const QStringList &args) { reports.append(args); });
-}
-
-ReportCatcher::~ReportCatcher()
-{
-    ReporterClient::setSink({});
 }
 
 } // namespace orvane::test

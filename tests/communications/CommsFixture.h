@@ -2,6 +2,7 @@
 
 #include "foundation/db/Connection.h"
 #include "tests/support/FakeHosts.h"
+#include "tests/support/Probes.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -33,15 +34,6 @@ public:
     QComboBox *FXTecnico;
     QCheckBox *FXTerceiros;
     QCheckBox *FXGarantia;
-};
-
-QVariant scalar(Connection &cn, const QString &sql);
-
-// Collects the reports handed to the reporter while it lives.
-struct ReportCatcher {
-    ReportCatcher();
-    ~ReportCatcher();
-    QList<QStringList> reports;
 };
 
 } // namespace orvane::test

@@ -1,7 +1,5 @@
 #include "tests/customers/CustomersFixture.h"
 
-#include "foundation/errors/ReporterClient.h"
-
 #include <QComboBox>
 
 namespace orvane::test {
@@ -47,30 +45,12 @@ FakeEditor::FakeEditor(MainHost *main) : m_main(main)
     FXUtilizador_ID->setObjectName(QStringLiteral("FXUtilizador_ID"));
 }
 
-QVariant scalar(Connection &cn, const QString &sql)
-{
-    Recordset rs = cn.execute(sql);
-    const QVariant v = rs.eof() ? QVariant() : rs.value(0);
-    rs.close();
-    return v;
-}
-
 QStringList entries(const QComboBox *combo)
 {
     QStringList out;
     for (int i = 0; i < combo->count(); ++i)
         out << combo->itemData(i).toString() + QLatin1Char('=') + combo->itemText(i);
     return out;
-}
-
-ReportCatcher::ReportCatcher()
-{
-    ReporterClient::setSink([this](const QStringList &args) { reports.append(args); });
-}
-
-ReportCatcher::~ReportCatcher()
-{
-    ReporterClient::setSink({});
 }
 
 } // namespace orvane::test

@@ -3,6 +3,7 @@
 #include "foundation/db/Connection.h"
 #include "foundation/ui/EditorHost.h"
 #include "foundation/ui/MainHost.h"
+#include "tests/support/Probes.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -57,15 +58,7 @@ private:
     MainHost *m_main;
 };
 
-QVariant scalar(Connection &cn, const QString &sql);
 // (item data, text) of every entry, in order.
 QStringList entries(const QComboBox *combo);
-
-// Collects the reports handed to the reporter while it lives.
-struct ReportCatcher {
-    ReportCatcher();
-    ~ReportCatcher();
-    QList<QStringList> reports;
-};
 
 } // namespace orvane::test

@@ -1,7 +1,5 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 
-#include "foundation/errors/ReporterClient.h"
-
 namespace orvane::test {
 
 const char *const kQueueFixtureSql = R"sql(
@@ -31,16 +29,6 @@ void ScriptedLogin::install(frmMain &window)
         proposals.append({user, password});
         return answers.isEmpty() ? frmMain::LoginAnswer{true, {}, {}} : answers.dequeue();
     });
-}
-
-ReportCatcher::ReportCatcher()
-{
-    ReporterClient::setSink([this](const QStringList &args) { reports.append(args); });
-}
-
-ReportCatcher::~ReportCatcher()
-{
-    ReporterClient::setSink({});
 }
 
 } // namespace orvane::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/frmMain.h"
+#include "tests/support/Probes.h"
 
 #include <QList>
 #include <QPair>
@@ -20,13 +21,6 @@ struct ScriptedLogin {
     void install(frmMain &window);
     void answer(const QString &user, const QString &password) { answers.enqueue({false, user, password}); }
     void cancel() { answers.enqueue({true, {}, {}}); }
-};
-
-// Collects the reports handed to the reporter while it lives.
-struct ReportCatcher {
-    ReportCatcher();
-    ~ReportCatcher();
-    QList<QStringList> reports;
 };
 
 } // namespace orvane::test

@@ -1,6 +1,5 @@
 #include "tests/requests/RequestsFixture.h"
 
-#include "foundation/errors/ReporterClient.h"
 #include "requests/ModalRunner.h"
 
 namespace orvane::test {
@@ -65,16 +64,6 @@ QVariant FakeMain::value(const QString &sql)
     const QVariant v = rs.eof() ? QVariant() : rs.value(0);
     rs.close();
     return v;
-}
-
-ReportCatcher::ReportCatcher()
-{
-    ReporterClient::setSink([this](const QStringList &args) { reports.append(args); });
-}
-
-ReportCatcher::~ReportCatcher()
-{
-    ReporterClient::setSink({});
 }
 
 ModalScript::ModalScript(std::function<void(QDialog &)> runner)

@@ -2,6 +2,7 @@
 
 #include "foundation/db/Connection.h"
 #include "tests/support/FakeHosts.h"
+#include "tests/support/Probes.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
@@ -32,13 +33,6 @@ public:
 private:
     TestEnv m_env;
     TestDatabase m_db;
-};
-
-// Collects the reports handed to the reporter while it lives.
-struct ReportCatcher {
-    ReportCatcher();
-    ~ReportCatcher();
-    QList<QStringList> reports;
 };
 
 // Drives the modal dialogs of the request windows while it lives.

@@ -1,7 +1,5 @@
 #include "tests/worktime/WorktimeFixture.h"
 
-#include "foundation/errors/ReporterClient.h"
-
 #include <QFile>
 
 namespace orvane::test {
@@ -67,14 +65,6 @@ WorkstationHost::WorkstationHost(const QString &connectionString, QString user)
     window.setWindowTitle(QStringLiteral("Orvane - Helvora"));
 }
 
-QVariant scalar(Connection &cn, const QString &sql)
-{
-    Recordset rs = cn.execute(sql);
-    const QVariant v = rs.eof() ? QVariant() : rs.value(0);
-    rs.close();
-    return v;
-}
-
 QStringList journal(Connection &cn, int assistId)
 {
     QStringList out;
@@ -86,16 +76,6 @@ QStringList journal(Connection &cn, int assistId)
                    rs.field(QStringLiteral("duracao")).toString();
     rs.close();
     return out;
-}
-
-ReportCatcher::ReportCatcher()
-{
-    ReporterClient::setSink([this](const QStringList &args) { reports.append(args); });
-}
-
-ReportCatcher::~ReportCatcher()
-{
-    ReporterClient::setSink({});
 }
 
 } // namespace orvane::test

@@ -3,6 +3,7 @@
 #include "foundation/db/Connection.h"
 #include "foundation/services/Clock.h"
 #include "tests/support/FakeHosts.h"
+#include "tests/support/Probes.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
@@ -59,16 +60,7 @@ public:
     bool licUp = true;
 };
 
-// One statement's first column, or a null variant when it returns no row.
-QVariant scalar(Connection &cn, const QString &sql);
 // The journal of a request: "tecnico:minutes" per row, in insertion order.
 QStringList journal(Connection &cn, int assistId);
-
-// Collects the reports handed to the reporter while it lives.
-struct ReportCatcher {
-    ReportCatcher();
-    ~ReportCatcher();
-    QList<QStringList> reports;
-};
 
 } // namespace orvane::test
