@@ -31,20 +31,6 @@ CREATE TRIGGER tbEmails_falha BEFORE UPDATE ON tbEmails WHEN NEW.nome = 'FALHA'
 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;
 )sql";
 
-FakeMainHost::FakeMainHost(const QString &connectionString)
-{
-    m_cn.open(connectionString);
-}
-
-FakeEditor::FakeEditor(MainHost *main) : m_main(main)
-{
-    setWindowTitle(QStringLiteral("Pedido de Assistência"));
-    FXCliente_Main_ID = new QComboBox(this);
-    FXCliente_Main_ID->setObjectName(QStringLiteral("FXCliente_Main_ID"));
-    FXUtilizador_ID = new QComboBox(this);
-    FXUtilizador_ID->setObjectName(QStringLiteral("FXUtilizador_ID"));
-}
-
 QStringList entries(const QComboBox *combo)
 {
     QStringList out;

@@ -405,7 +405,7 @@ void TestFrmUtilizador::editorActions()
     QFETCH(QString, title);
     QFETCH(int, openedUser);
     installCustomers();
-    FakeEditor editor(m_host.get());
+    FakeEditorHost editor(m_host.get());
     editor.cliente = cliente;
     editor.FXUtilizador_ID->addItem(QStringLiteral("Dona Rosa"), 1);
     editor.FXUtilizador_ID->addItem(QStringLiteral("Sr. Alves"), 2);
@@ -435,7 +435,7 @@ void TestFrmUtilizador::editorActions()
 void TestFrmUtilizador::newUserGoesBackToEditor()
 {
     installCustomers();
-    FakeEditor editor(m_host.get());
+    FakeEditorHost editor(m_host.get());
     editor.cliente = 1;
     (*editorAction(QStringLiteral("Novo")))(editor);
     QPointer<frmUtilizador> w = editor.findChild<frmUtilizador *>();
