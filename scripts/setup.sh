@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
   tdsodbc unixodbc-dev libsodium-dev libsqlite3-dev sqlite3
   dbus dbus-bin xdg-utils unrtf libqt6svg6
+  postgresql libpq-dev libqt6sql6-psql qt6-translations-l10n
+  clang libfuzzer-14-dev desktop-file-utils appstream help2man
 )
 missing=()
 for p in "${packages[@]}"; do
