@@ -464,6 +464,47 @@ private Q_SLOTS:
         }
     }
 
+    // A file made by an earlier build is refused with the way out, and upgraded whole.
+    void earlierBuildIsUpgraded()
+    {
+        const auto earlier = [](const QString &name) {
+            QFile f(TestDatabase::schemaFile(name));
+            f.open(QIODevice::ReadOnly);
+            QString script = QString::fromUtf8(f.readAll());
+            script.replace(QStringLiteral(" COLLATE CI_AS"), QString());
+            script.replace(QStringLiteral("DATETIME,"), QStringLiteral("TEXT,"));
+            script.replace(QStringLiteral("DATETIME\n"), QStringLiteral("TEXT\n"));
+            script.replace(QStringLiteral("PRAGMA user_version = 2;"), QString());
+            return script;
+        };
+        for (const QString &file : {m_db->licFile(), m_db->mainFile()})
+            QVERIFY(QFile::remove(file));
+        TestDatabase::exec(m_db->licFile(),
+                           earlier(QStringLiteral("licserver.sql")) + QString::fromUtf8(kFixture));
+        TestDatabase::exec(m_db->mainFile(), earlier(QStringLiteral("nextrel.sql")));
+
+        Connection cn;
+        QString description;
+        QVERIFY(failureNumber([&] { cn.open(m_db->licString()); }, &description) != 0);
+        QVERIFY2(description.contains(QStringLiteral("orvane-admin upgrade")), qPrintable(description));
+
+        const Admin a = admin({QStringLiteral("upgrade")});
+        QVERIFY2(a.exitCode == 0, qPrintable(a.err));
+        cn.open(m_db->licString());
+        QCOMPARE(rows(cn, QStringLiteral("SELECT count(*) FROM tbAssist_Problems WHERE descrit = 'ana'")),
+                 QStringList{"2"});
+        QCOMPARE(cn.execute(QStringLiteral("SELECT date_reported FROM tbAssist")).value(0).typeId(),
+                 QMetaType::QDateTime);
+        // New rows continue the old numbering.
+        cn.execute(QStringLiteral("INSERT INTO tbAssist_Problems (descrit) VALUES ('novo')"));
+        QCOMPARE(rows(cn, QStringLiteral("SELECT problem_id FROM tbAssist_Problems WHERE descrit = 'novo'")),
+                 QStringList{"9"});
+        QVERIFY(QFile::exists(m_db->licFile() + QStringLiteral(".before-upgrade")));
+        QCOMPARE(rawRows(m_db->licFile(), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+        // Upgrading again changes nothing.
+        QVERIFY(admin({QStringLiteral("upgrade")}).out.contains(QStringLiteral("already current")));
+    }
+
 private:
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<TestDatabase> m_db;
