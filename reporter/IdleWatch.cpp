@@ -8,8 +8,9 @@
 
 namespace orvane {
 
-IdleWatch::IdleWatch(const General &general, const Reporter &reporter, QDBusConnection bus, QObject *parent)
-    : QObject(parent), m_general(general), m_reporter(reporter), m_bus(std::move(bus))
+IdleWatch::IdleWatch(const General &general, const Reporter &reporter, QDBusConnection bus, int idleMs,
+                     QObject *parent)
+    : QObject(parent), m_general(general), m_reporter(reporter), m_bus(std::move(bus)), m_idleMs(idleMs)
 {
     connect(&general, &General::called, this, [this] { m_quiet.restart(); });
     connect(&m_tick, &QTimer::timeout, this, &IdleWatch::check);
@@ -28,7 +29,7 @@ void IdleWatch::check()
         windowShown = windowShown || w->isVisible();
     if (windowShown || !m_general.isIdle() || m_reporter.isSending())
         m_quiet.restart();
-    else if (m_quiet.hasExpired(kIdleMs))
+    else if (m_quiet.hasExpired(m_idleMs))
         Q_EMIT idle();
 }
 

@@ -17,7 +17,7 @@ class IdleWatch : public QObject {
 public:
     static constexpr int kIdleMs = 10000;
 
-    IdleWatch(const General &general, const Reporter &reporter, QDBusConnection bus,
+    IdleWatch(const General &general, const Reporter &reporter, QDBusConnection bus, int idleMs = kIdleMs,
               QObject *parent = nullptr);
 
 Q_SIGNALS:
@@ -29,6 +29,7 @@ private:
     const General &m_general;
     const Reporter &m_reporter;
     QDBusConnection m_bus;
+    int m_idleMs;
     QTimer m_tick;
     QElapsedTimer m_quiet;
 };
