@@ -8,12 +8,15 @@
 #include <QDBusConnection>
 #include <QTextStream>
 #include <QWidget>
+#include <csignal>
 
 namespace orvane {
 
 int runFaultline(const QStringList &args, const FaultlineSeams &seams)
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // A report file grown past the size limit is a failed write to report, not a reason to die.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A failure inside the reporter must not come back to it as a report.
     ReporterClient::setSink([](const QStringList &report) {
         QTextStream(stderr) << "Faultline: " << report.join(QLatin1String(" | ")) << '\n';
@@ -45,11 +48,11 @@ int runFaultline(const QStringList &args, const FaultlineSeams &seams)
                             << " on the session bus: " << bus.lastError().message() << '\n';
         return 1;
     }
+    IdleWatch idle(general, reporter, bus, seams.idleMs);
     // Ending from the saved-reports window ends only this process, once the callers
     // already waiting have been served.
-    QObject::connect(&general, &General::finished, qApp, quit);
-    IdleWatch idle(general, reporter, bus, seams.idleMs);
-    QObject::connect(&idle, &IdleWatch::idle, qApp, quit);
+    QObject::connect(&general, &General::finished, &idle, &IdleWatch::leaveNow);
+    QObject::connect(&idle, &IdleWatch::done, qApp, quit);
     return QApplication::exec();
 }
 

@@ -494,8 +494,10 @@ void TestFaultline::callAtTheIdleDeadlineIsServed()
     QTest::qWait(int(2 * kIdleMs - sinceServed.elapsed()));
     bool answered = false;
     QString error;
-    auto *w = new QDBusPendingCallWatcher(
-        bus->asyncCall(QStringLiteral("Report"), reportArgs(QStringLiteral("No limite"))), this);
+    // A long description keeps the reading of the call busy while the idle tick comes due.
+    const QString description = QStringLiteral("No limite ") + QString(4 * 1024 * 1024, QLatin1Char('x'));
+    auto *w =
+        new QDBusPendingCallWatcher(bus->asyncCall(QStringLiteral("Report"), reportArgs(description)), this);
     connect(w, &QDBusPendingCallWatcher::finished, this, [&, w] {
         answered = true;
         error = w->isError() ? w->error().message() : QString();
@@ -507,7 +509,7 @@ void TestFaultline::callAtTheIdleDeadlineIsServed()
     QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
     QCOMPARE(error, QString());
     QCOMPARE(wholeRecords(reportFileLines().value_or(QStringList())),
-             std::optional<QStringList>(QStringList{QStringLiteral("No limite")}));
+             std::optional<QStringList>(QStringList{description}));
     // And it did leave.
     QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, 10000);
 }
