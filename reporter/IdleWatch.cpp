@@ -64,10 +64,14 @@ void IdleWatch::check()
             break;
         if (holding) {
             // A call that came in meanwhile opened a window, which later calls must reach.
-            if (m_general.takeName()) {
-                m_phase = Phase::Serving;
-                m_quiet.restart();
-                m_tick.start(kTickMs);
+            // Once another reporter has the name, the window is let close in its own time.
+            if (!m_retakeTried) {
+                m_retakeTried = true;
+                if (m_general.takeName()) {
+                    m_phase = Phase::Serving;
+                    m_quiet.restart();
+                    m_tick.start(kTickMs);
+                }
             }
             break;
         }
@@ -82,6 +86,7 @@ void IdleWatch::check()
 void IdleWatch::release()
 {
     m_phase = Phase::Releasing;
+    m_retakeTried = false;
     m_general.releaseName();
     // Calls the bus routed here before the name went are read ahead of this reply, so once
     // it is in they all wait in the queue of General.

@@ -41,6 +41,7 @@ private:
     int m_idleMs;
     Phase m_phase = Phase::Serving;
     bool m_windowsHold = true;
+    bool m_retakeTried = false;
     QTimer m_tick;
     QElapsedTimer m_quiet;
 };

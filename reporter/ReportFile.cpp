@@ -46,6 +46,8 @@ public:
             m_why = systemReason(errno);
             return;
         }
+        // A holder keeps it for one rewrite of a small file. Waiting in short steps, and not
+        // for ever, keeps a stopped holder from freezing the caller for good.
         QElapsedTimer waited;
         waited.start();
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
