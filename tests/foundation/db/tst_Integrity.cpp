@@ -297,6 +297,8 @@ private Q_SLOTS:
         QTest::newRow("empty IN list") << "DELETE FROM tbAssist_Problems WHERE NOT problem_id IN ()";
         QTest::newRow("several statements") << "DELETE FROM tbAssist_Problems; DELETE FROM tbUsers";
         QTest::newRow("PRAGMA") << "PRAGMA foreign_keys = OFF";
+        QTest::newRow("INSERT OR REPLACE")
+            << "INSERT OR REPLACE INTO tbAssist_Problems (problem_id, descrit) VALUES (1, 'x')";
         QTest::newRow("ATTACH") << "ATTACH DATABASE 'other.db' AS other";
         QTest::newRow("nesting too deep") << "DELETE FROM tbAssist_Problems WHERE " +
                                                  QString(5000, QLatin1Char('(')) + "1=1" +
