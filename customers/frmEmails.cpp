@@ -1,6 +1,7 @@
 #include "customers/frmEmails.h"
 
 #include "customers/CustomerSql.h"
+#include "customers/SaveTransaction.h"
 #include "customers/frmUtilizador.h"
 #include "foundation/db/Connection.h"
 #include "foundation/errors/ErrorConvention.h"
@@ -93,18 +94,19 @@ void frmEmails::Command2_Click()
             return;
         }
         BusyCursor busy;
-        if (Email_ID == 0) {
-            if (const int key =
-                    CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbEmails"), Cliente_Main_ID))
-                Email_ID = key;
-        }
+        SaveTransaction save(cn());
+        const int key =
+            Email_ID != 0 ? Email_ID
+                          : CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbEmails"), Cliente_Main_ID);
         cn().execute(QStringLiteral("UPDATE tbEmails SET nome = ") + ControlSqlValue(FXNome, FieldText) +
                      QStringLiteral(", email = ") + ControlSqlValue(FXEmail, FieldText) +
                      QStringLiteral(", account = ") + ControlSqlValue(FXAccount, FieldText) +
                      QStringLiteral(", password = ") + ControlSqlValue(FXPassword, FieldText) +
                      QStringLiteral(", pop = ") + ControlSqlValue(FXPOP, FieldText) +
                      QStringLiteral(", smtp = ") + ControlSqlValue(FXSMTP, FieldText) +
-                     QStringLiteral(" WHERE email_id = ") + QString::number(Email_ID));
+                     QStringLiteral(" WHERE email_id = ") + QString::number(key));
+        save.commit();
+        Email_ID = key;
         if (MainUtilizador)
             MainUtilizador->refillEmails(Email_ID);
         busy.release();
