@@ -110,7 +110,7 @@ void setPinger(Pinger *p)
     g_pinger = p;
 }
 
-int IcmpPinger::startLookup(const QString &name, const QObject *context, LookupDone done)
+int IcmpPinger::startLookup(const QString &name, QObject *context, LookupDone done)
 {
     return QHostInfo::lookupHost(name, context, std::move(done));
 }

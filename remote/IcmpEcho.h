@@ -43,7 +43,7 @@ protected:
     using LookupDone = std::function<void(const QHostInfo &)>;
     // Starts resolving a host name; done runs later on this thread unless context is
     // gone by then. Returns an id for abortLookup.
-    virtual int startLookup(const QString &name, const QObject *context, LookupDone done);
+    virtual int startLookup(const QString &name, QObject *context, LookupDone done);
     virtual void abortLookup(int id);
 };
 

@@ -289,6 +289,7 @@ void TestRecords::failedSaveLeavesNothing()
         m_db->execLic(fault);
     const QString table = computers ? QStringLiteral("tbClients") : QStringLiteral("tbEmails");
     const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + table;
+    const int rows = value(count).toInt();
     std::unique_ptr<RecordWindow> w;
     QLineEdit *nameField = nullptr;
     std::function<int()> key;
@@ -315,7 +316,7 @@ void TestRecords::failedSaveLeavesNothing()
     QCOMPARE(m_ui->busyDepth, 0);
     QVERIFY(w->isVisible());
     QCOMPARE(key(), 0);
-    QCOMPARE(value(count).toInt(), 4);
+    QCOMPARE(value(count).toInt(), rows);
 
     // With the fault gone the same window saves one row.
     m_db->execLic(QStringLiteral("DROP TRIGGER IF EXISTS sem_chave;"));
@@ -324,7 +325,7 @@ void TestRecords::failedSaveLeavesNothing()
     QCOMPARE(m_reports->reports.size(), 1);
     QVERIFY(!w->isVisible());
     QVERIFY(key() > (computers ? 13 : 22));
-    QCOMPARE(value(count).toInt(), 5);
+    QCOMPARE(value(count).toInt(), rows + 1);
 }
 
 void TestRecords::closesWithoutSaving_data()
