@@ -9,6 +9,7 @@
 #include "tools/admin/DataGenerator.h"
 #include "tools/admin/ScriptFiles.h"
 #include "tools/admin/SqliteFile.h"
+#include "tools/admin/Upgrade.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -314,6 +315,18 @@ int generate(Arguments args)
     return 0;
 }
 
+int upgrade(Arguments args)
+{
+    QString folder = args.option(QStringLiteral("--folder"));
+    args.positional(0, 0);
+    if (folder.isEmpty())
+        folder = EmbeddedDatabaseFolder();
+    for (const QString &line : upgradeDatabases(QDir(folder).absolutePath()))
+        out() << line << '\n';
+    out() << Qt::flush;
+    return 0;
+}
+
 } // namespace
 
 QString usage()
@@ -340,6 +353,10 @@ QString usage()
                           "  generate <realistic|stress> [--folder DIR] [--force]\n"
                           "      Create both databases filled with a benchmark data set, in DIR or\n"
                           "      the embedded database folder.\n"
+                          "  upgrade [--folder DIR]\n"
+                          "      Bring databases made by an earlier version to the current schema\n"
+                          "      (close OrvaneManager on every workstation first); the earlier files\n"
+                          "      are kept beside them as <name>.before-upgrade.\n"
                           "\n"
                           "Exit status: 0 done, 1 failed, 2 wrong usage.\n");
 }
@@ -400,6 +417,8 @@ int run(const QStringList &arguments)
             return ddl(std::move(rest));
         if (command == QStringLiteral("generate"))
             return generate(std::move(rest));
+        if (command == QStringLiteral("upgrade"))
+            return upgrade(std::move(rest));
         throw UsageError{QStringLiteral("unknown command \"%1\"").arg(command)};
     } catch (const UsageError &e) {
         err() << "orvane-admin: " << e.message << "\nTry 'orvane-admin --help'." << Qt::endl;
