@@ -1,9 +1,9 @@
 #include "customers/frmEmails.h"
 
 #include "customers/CustomerSql.h"
-#include "customers/SaveTransaction.h"
 #include "customers/frmUtilizador.h"
 #include "foundation/db/Connection.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/ControlValues.h"
@@ -94,7 +94,7 @@ void frmEmails::Command2_Click()
             return;
         }
         BusyCursor busy;
-        SaveTransaction save(cn());
+        DbTransaction save(cn());
         const int key =
             Email_ID != 0 ? Email_ID
                           : CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbEmails"), Cliente_Main_ID);

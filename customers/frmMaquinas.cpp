@@ -1,9 +1,9 @@
 #include "customers/frmMaquinas.h"
 
 #include "customers/CustomerSql.h"
-#include "customers/SaveTransaction.h"
 #include "customers/frmUtilizador.h"
 #include "foundation/db/Connection.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/sqltext/SqlText.h"
@@ -73,7 +73,7 @@ void frmMaquinas::Command2_Click()
             return;
         }
         BusyCursor busy;
-        SaveTransaction save(cn());
+        DbTransaction save(cn());
         const int key = Posto_ID != 0 ? Posto_ID
                                       : CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbClients"),
                                                                        Cliente_Main_ID);

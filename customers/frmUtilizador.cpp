@@ -1,10 +1,10 @@
 #include "customers/frmUtilizador.h"
 
 #include "customers/CustomerSql.h"
-#include "customers/SaveTransaction.h"
 #include "customers/frmEmails.h"
 #include "customers/frmMaquinas.h"
 #include "foundation/db/Connection.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/ControlValues.h"
@@ -154,7 +154,7 @@ void frmUtilizador::Command2_Click()
             return;
         }
         BusyCursor busy;
-        SaveTransaction save(cn());
+        DbTransaction save(cn());
         // The new key becomes the window's only once the save is committed: a failed save
         // leaves no row behind, so the next OK inserts again.
         const int key =
