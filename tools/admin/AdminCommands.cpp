@@ -133,6 +133,23 @@ QString readSecret(const QString &prompt)
     return line;
 }
 
+// The e-mail reports quote the company's follow-up site and maintenance phone; a demo
+// shows example values, and never replaces values a machine already has.
+void writeDemoSettings()
+{
+    const std::pair<const char *, const char *> examples[] = {
+        {"SupportWebAddress", "https://suporte.vantora.example/pedidos"},
+        {"MaintenancePhone", "+351 253 000 000"}};
+    for (const auto &[name, example] : examples) {
+        const QString valueName = QString::fromLatin1(name);
+        if (!ObterValorString(kKeyOrvane, valueName, std::nullopt).value_or(QString()).isEmpty())
+            continue;
+        if (!DefinirValorString(kKeyOrvane, valueName, QString::fromLatin1(example)))
+            throw OrvaneError(kErrInternal,
+                              QStringLiteral("cannot write \"%1\" under %2").arg(valueName, kKeyOrvane));
+    }
+}
+
 int init(Arguments args)
 {
     const bool demo = args.flag(QStringLiteral("--demo"));
@@ -156,6 +173,7 @@ int init(Arguments args)
             SqliteFile::remove(mainFile);
             throw;
         }
+        writeDemoSettings();
     }
     out() << "Created " << EmbeddedDatabaseFile(DataDefinition::SqlServer) << " and "
           << EmbeddedDatabaseFile(DataDefinition::LicServer) << Qt::endl;
