@@ -123,15 +123,18 @@ private:
     frmPedido *openNew()
     {
         m_script.reset();
-        ModalScript chooser([](QDialog &dialog) {
-            auto *c = qobject_cast<frmPedidoNovo *>(&dialog);
-            QVERIFY(c);
-            c->FXTipo->setCurrentIndex(0);
-            c->Command2->click();
-        });
-        EditorRequest request;
-        request.clienteMainId = 1;
-        frmPedido *editor = openRequestEditor(*m_main, request);
+        frmPedido *editor = nullptr;
+        {
+            ModalScript chooser([](QDialog &dialog) {
+                auto *c = qobject_cast<frmPedidoNovo *>(&dialog);
+                QVERIFY(c);
+                c->FXTipo->setCurrentIndex(0);
+                c->Command2->click();
+            });
+            EditorRequest request;
+            request.clienteMainId = 1;
+            editor = openRequestEditor(*m_main, request);
+        }
         m_script = std::make_unique<ModalScript>(m_modal.runner());
         if (editor) {
             editor->FXTipo_ID_GotFocus();
@@ -449,6 +452,7 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         frmPedido *editor = open(50);
         QPointer<frmPedido> alive(editor);
+        m_script.reset();
         m_script = std::make_unique<ModalScript>([escape](QDialog &dialog) {
             QVERIFY(qobject_cast<frmLimite *>(&dialog));
             if (escape)

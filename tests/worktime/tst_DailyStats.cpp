@@ -31,6 +31,8 @@ struct Pane {
                     QStringLiteral("username"), QStringLiteral("user_id"), host.cnLic(), true);
         technician.setCurrentIndex(technician.findText(user, Qt::MatchExactly));
         day.setDate(fixtureNow().date());
+        // As the main window does: a change of day refreshes.
+        QObject::connect(&day, &QDateEdit::dateChanged, &stats, &DailyStats::Fill_Stats);
     }
 
     DailyStats::Widgets widgets()
