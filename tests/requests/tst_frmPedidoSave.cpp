@@ -147,17 +147,22 @@ private:
     QString text(const QString &sql) { return m_main->raw(sql).toString(); }
     qint64 total(int id)
     {
-        return m_main->raw(QStringLiteral("SELECT coalesce(duracao, 0) FROM tbAssist WHERE assist_id = %1").arg(id))
+        return m_main
+            ->raw(QStringLiteral("SELECT coalesce(duracao, 0) FROM tbAssist WHERE assist_id = %1").arg(id))
             .toLongLong();
     }
     qint64 journalSum(int id)
     {
         return m_main
-            ->raw(QStringLiteral("SELECT coalesce(sum(duracao), 0) FROM tbAssist_Details WHERE assist_id = %1")
-                      .arg(id))
+            ->raw(
+                QStringLiteral("SELECT coalesce(sum(duracao), 0) FROM tbAssist_Details WHERE assist_id = %1")
+                    .arg(id))
             .toLongLong();
     }
-    QString descrit(int id) { return text(QStringLiteral("SELECT descrit FROM tbAssist WHERE assist_id = %1").arg(id)); }
+    QString descrit(int id)
+    {
+        return text(QStringLiteral("SELECT descrit FROM tbAssist WHERE assist_id = %1").arg(id));
+    }
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
@@ -223,8 +228,9 @@ private Q_SLOTS:
         editor->Command1_Click();
         QCOMPARE(reports.reports.size(), 1);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist WHERE descrit = 'DUPLICADO-TESTE'")), 1);
-        const int id = m_main->raw(QStringLiteral("SELECT assist_id FROM tbAssist WHERE descrit = 'DUPLICADO-TESTE'"))
-                           .toInt();
+        const int id =
+            m_main->raw(QStringLiteral("SELECT assist_id FROM tbAssist WHERE descrit = 'DUPLICADO-TESTE'"))
+                .toInt();
         QCOMPARE(total(id), assist ? qint64(1030) : qint64(20));
         QCOMPARE(journalSum(id), total(id));
     }
@@ -264,13 +270,16 @@ private Q_SLOTS:
     void concurrentEdit_data()
     {
         QTest::addColumn<bool>("sameField");
-        QTest::addColumn<QString>("answer"); // the button pressed in the conflict window
+        QTest::addColumn<QString>("answer");  // the button pressed in the conflict window
         QTest::addColumn<QString>("descrit"); // stored afterwards
         QTest::addColumn<bool>("open");       // the second editor stays open
         QTest::newRow("different fields: both kept") << false << QString() << "Texto de A" << false;
-        QTest::newRow("same field, back to editing") << true << "Voltar à edição" << "Texto de A" << true;
-        QTest::newRow("same field, overwrite") << true << "Gravar por cima" << "Texto de B" << false;
-        QTest::newRow("same field, reload") << true << "Recarregar" << "Texto de A" << true;
+        QTest::newRow("same field, back to editing") << true << "Voltar à edição"
+                                                     << "Texto de A" << true;
+        QTest::newRow("same field, overwrite") << true << "Gravar por cima"
+                                               << "Texto de B" << false;
+        QTest::newRow("same field, reload") << true << "Recarregar"
+                                            << "Texto de A" << true;
     }
     void concurrentEdit()
     {
@@ -298,16 +307,19 @@ private Q_SLOTS:
         QCOMPARE(m_modal.shown.size(), sameField ? 1 : 0);
         if (sameField) {
             QCOMPARE(m_modal.shown[0].name, QStringLiteral("frmConflito"));
-            QVERIFY2(m_modal.shown[0].text.contains(QStringLiteral("Problema Reportado")), qPrintable(m_modal.shown[0].text));
+            QVERIFY2(m_modal.shown[0].text.contains(QStringLiteral("Problema Reportado")),
+                     qPrintable(m_modal.shown[0].text));
             QVERIFY(m_modal.shown[0].text.contains(QStringLiteral("Texto de A")));
         }
         QCOMPARE(this->descrit(12), descrit);
         // The second editor's other field is saved whenever it saved at all.
         const bool saved = !sameField || answer == QLatin1String("Gravar por cima");
-        QCOMPARE(text(QStringLiteral("SELECT coalesce(descrit_closed, '') FROM tbAssist WHERE assist_id = 12")),
-                 saved ? QStringLiteral("Notas de B") : QString());
+        QCOMPARE(
+            text(QStringLiteral("SELECT coalesce(descrit_closed, '') FROM tbAssist WHERE assist_id = 12")),
+            saved ? QStringLiteral("Notas de B") : QString());
         // "tecnico" was changed by A only: B never wrote it back.
-        QCOMPARE(text(QStringLiteral("SELECT tecnico FROM tbAssist WHERE assist_id = 12")), QStringLiteral("ana"));
+        QCOMPARE(text(QStringLiteral("SELECT tecnico FROM tbAssist WHERE assist_id = 12")),
+                 QStringLiteral("ana"));
         QTest::qWait(0);
         QCOMPARE(!bAlive.isNull() && bAlive->isVisible(), open);
         if (answer == QLatin1String("Voltar à edição"))
@@ -325,7 +337,8 @@ private Q_SLOTS:
     void conflictNamesWhoBooked()
     {
         frmPedido *editor = open(12);
-        m_main->db().execLic(QStringLiteral("UPDATE tbAssist SET descrit = 'Mudado noutro posto' WHERE assist_id = 12"));
+        m_main->db().execLic(
+            QStringLiteral("UPDATE tbAssist SET descrit = 'Mudado noutro posto' WHERE assist_id = 12"));
         WorkCounter rui(m_main->cnLic(), QStringLiteral("rui"));
         rui.editorToggle(12, true);
         m_clock->advanceSecs(25 * 60);
@@ -352,8 +365,8 @@ private Q_SLOTS:
         QFETCH(bool, saveAsNew);
         frmPedido *editor = open(12);
         QPointer<frmPedido> alive(editor);
-        m_main->db().execLic(
-            QStringLiteral("DELETE FROM tbAssist WHERE assist_id = 12; DELETE FROM tbAssist_Details WHERE assist_id = 12;"));
+        m_main->db().execLic(QStringLiteral(
+            "DELETE FROM tbAssist WHERE assist_id = 12; DELETE FROM tbAssist_Details WHERE assist_id = 12;"));
         editor->FXDescrit->setPlainText(QStringLiteral("Texto a não perder"));
         m_ui->questionAnswers.enqueue(saveAsNew);
         m_ui->questionAnswers.enqueue(false); // the report question of the new request
@@ -363,7 +376,8 @@ private Q_SLOTS:
         QVERIFY2(m_ui->calls[0].text.contains(QStringLiteral("apagado")), qPrintable(m_ui->calls[0].text));
         QCOMPARE(m_ui->calls[0].kind, QStringLiteral("question"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist WHERE assist_id = 12")), 0);
-        const int copies = count(QStringLiteral("SELECT count(*) FROM tbAssist WHERE descrit = 'Texto a não perder'"));
+        const int copies =
+            count(QStringLiteral("SELECT count(*) FROM tbAssist WHERE descrit = 'Texto a não perder'"));
         QCOMPARE(copies, saveAsNew ? 1 : 0);
         QTest::qWait(0);
         if (saveAsNew) {
@@ -391,8 +405,10 @@ private Q_SLOTS:
         for (const char *how : {"Cancelar", "Escape", "close box"}) {
             QTest::addRow("%s, Sim", how) << how << true << "Sim" << false << "Texto novo";
             QTest::addRow("%s, Não", how) << how << true << "Não" << false << "Impressora não imprime";
-            QTest::addRow("%s, Cancelar", how) << how << true << "Cancelar" << true << "Impressora não imprime";
-            QTest::addRow("%s, nothing changed", how) << how << false << QString() << false << "Impressora não imprime";
+            QTest::addRow("%s, Cancelar", how)
+                << how << true << "Cancelar" << true << "Impressora não imprime";
+            QTest::addRow("%s, nothing changed", how)
+                << how << false << QString() << false << "Impressora não imprime";
         }
     }
     void discardAsks()
@@ -491,7 +507,8 @@ private Q_SLOTS:
         editor->FXDescrit_Closed->setPlainText(QStringLiteral("Notas antes da falha"));
         QTRY_COMPARE_WITH_TIMEOUT(draftFiles(m_main->userData()).size(), 1, 10000);
         const QFileInfo draft(draftFiles(m_main->userData()).first());
-        QCOMPARE(draft.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QCOMPARE(draft.permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
         QCOMPARE(QFileInfo(draft.path()).permissions() &
                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
@@ -546,8 +563,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(mainWindow));
 
         frmPedido *editor = open(71, true);
-        QCOMPARE(ui->messages(),
-                 QStringList{QStringLiteral("Não é possivel fechar este registo sem indicar as notas técnicas.")});
+        QCOMPARE(ui->messages(), QStringList{QStringLiteral(
+                                     "Não é possivel fechar este registo sem indicar as notas técnicas.")});
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(editor));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->FXDescrit_Closed));
         mainWindow->hide();

@@ -1,8 +1,8 @@
 #include "tests/worktime/WorktimeFixture.h"
 
 #include <QFile>
-#include <sqlite3.h>
 #include <ctime>
+#include <sqlite3.h>
 
 namespace orvane::test {
 
@@ -55,7 +55,8 @@ QVariant sqliteValue(const QString &file, const QString &sql)
 {
     sqlite3 *db = nullptr;
     QVariant value;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW) {
@@ -82,7 +83,8 @@ QVariant sqliteValue(const QString &file, const QString &sql)
 
 void armFault(const TestDatabase &db, const QString &point)
 {
-    db.execLic(QStringLiteral("DELETE FROM test_fault; INSERT INTO test_fault (point) VALUES ('%1');").arg(point));
+    db.execLic(
+        QStringLiteral("DELETE FROM test_fault; INSERT INTO test_fault (point) VALUES ('%1');").arg(point));
 }
 
 void disarmFaults(const TestDatabase &db)
@@ -90,7 +92,8 @@ void disarmFaults(const TestDatabase &db)
     db.execLic(QStringLiteral("DELETE FROM test_fault;"));
 }
 
-TimeZoneScope::TimeZoneScope(const QByteArray &zone) : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+TimeZoneScope::TimeZoneScope(const QByteArray &zone)
+    : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
 {
     qputenv("TZ", zone);
     tzset();

@@ -378,19 +378,20 @@ void TestWorkCounter::act(WorkCounter &counter, const QString &action) const
 
 QString TestWorkCounter::state()
 {
-    return sqliteValue(m_db->licFile(),
-                       QStringLiteral("SELECT coalesce(activo, 'null') || '|' || coalesce(activo_data_inicio, "
-                                      "'null') || '|' || coalesce(activo_user, 'null') || '|' || "
-                                      "coalesce(duracao, 'null') FROM tbAssist WHERE assist_id = %1")
-                           .arg(kId))
+    return sqliteValue(
+               m_db->licFile(),
+               QStringLiteral("SELECT coalesce(activo, 'null') || '|' || coalesce(activo_data_inicio, "
+                              "'null') || '|' || coalesce(activo_user, 'null') || '|' || "
+                              "coalesce(duracao, 'null') FROM tbAssist WHERE assist_id = %1")
+                   .arg(kId))
         .toString();
 }
 
 qint64 TestWorkCounter::journalSum()
 {
-    return scalar(*m_cn,
-                  QStringLiteral("SELECT coalesce(sum(duracao), 0) FROM tbAssist_Details WHERE assist_id = %1")
-                      .arg(kId))
+    return scalar(*m_cn, QStringLiteral(
+                             "SELECT coalesce(sum(duracao), 0) FROM tbAssist_Details WHERE assist_id = %1")
+                             .arg(kId))
         .toLongLong();
 }
 
@@ -441,11 +442,12 @@ void TestWorkCounter::failureLeavesNothingHalfDone_data()
     QTest::addColumn<QString>("after");      // state after the action succeeded
     QTest::addColumn<QStringList>("booked"); // journal rows it wrote
 
-    const QString running =
-        QStringLiteral("activo = 1, activo_data_inicio = '2024-03-15 09:55:00', activo_user = 'ana', duracao = 20");
+    const QString running = QStringLiteral(
+        "activo = 1, activo_data_inicio = '2024-03-15 09:55:00', activo_user = 'ana', duracao = 20");
     const QString paused =
         QStringLiteral("activo = 1, activo_data_inicio = null, activo_user = 'ana', duracao = 20");
-    const QString stopped = QStringLiteral("activo = 0, activo_data_inicio = null, activo_user = null, duracao = 20");
+    const QString stopped =
+        QStringLiteral("activo = 0, activo_data_inicio = null, activo_user = null, duracao = 20");
     const QString stoppedAfter = QStringLiteral("0|null|null|25");
     const QStringList five{QStringLiteral("ana:5")};
 
@@ -460,8 +462,9 @@ void TestWorkCounter::failureLeavesNothingHalfDone_data()
     QTest::newRow("resume, start fails") << paused << "pause"
                                          << "start"
                                          << "1|2024-03-15 10:00:00|ana|20" << QStringList();
-    QTest::newRow("untick while paused, reset fails") << paused << "untick"
-                                                      << "reset" << QStringLiteral("0|null|null|20") << QStringList();
+    QTest::newRow("untick while paused, reset fails")
+        << paused << "untick"
+        << "reset" << QStringLiteral("0|null|null|20") << QStringList();
     QTest::newRow("tick, start fails") << stopped << "tick"
                                        << "start"
                                        << "1|2024-03-15 10:00:00|ana|20" << QStringList();
@@ -556,9 +559,12 @@ void TestWorkCounter::daylightSavingChange_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("stopText");
     QTest::addColumn<int>("minutes");
-    QTest::newRow("clocks go forward") << "2024-03-31 00:30:00" << "2024-03-31 02:30:00" << 60;
-    QTest::newRow("clocks go back") << "2024-10-27 00:30:00" << "2024-10-27 02:30:00" << 180;
-    QTest::newRow("ordinary night") << "2024-03-15 00:30:00" << "2024-03-15 02:30:00" << 120;
+    QTest::newRow("clocks go forward") << "2024-03-31 00:30:00"
+                                       << "2024-03-31 02:30:00" << 60;
+    QTest::newRow("clocks go back") << "2024-10-27 00:30:00"
+                                    << "2024-10-27 02:30:00" << 180;
+    QTest::newRow("ordinary night") << "2024-03-15 00:30:00"
+                                    << "2024-03-15 02:30:00" << 120;
 }
 
 void TestWorkCounter::daylightSavingChange()
@@ -569,8 +575,8 @@ void TestWorkCounter::daylightSavingChange()
     const TimeZoneScope lisbon("Europe/Lisbon");
     // Made in the zone: a local time caches its offset.
     const QDateTime stop = QDateTime::fromString(stopText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    setCounter(QStringLiteral("activo = 1, activo_user = 'ana', duracao = 100, activo_data_inicio = '") + start +
-               QLatin1Char('\''));
+    setCounter(QStringLiteral("activo = 1, activo_user = 'ana', duracao = 100, activo_data_inicio = '") +
+               start + QLatin1Char('\''));
     m_clock->set(stop);
     WorkCounter(*m_cn, QStringLiteral("ana")).editorToggle(kId, false);
     QCOMPARE(journal(*m_cn, kId), QStringList{QStringLiteral("ana:%1").arg(minutes)});

@@ -259,7 +259,8 @@ void TestWorkingList::durationAcrossClockChange()
     // Lisbon on the night the clocks go forward.
     const TimeZoneScope lisbon("Europe/Lisbon");
     const QDateTime start = *dateValue(QStringLiteral("2024-03-31 00:30:00"));
-    const QDateTime now = QDateTime::fromString(QStringLiteral("2024-03-31 02:30:10"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime now =
+        QDateTime::fromString(QStringLiteral("2024-03-31 02:30:10"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QCOMPARE(WorkingList::durationText(start, now), QStringLiteral("01:00:10"));
 }
 
