@@ -71,6 +71,8 @@ void frmPedidoNovo::Command1_Click()
 
 void frmPedidoNovo::reject()
 {
+    // Escape cancels the new request, as "&Cancelar".
+    Cancelar = true;
     hide();
 }
 

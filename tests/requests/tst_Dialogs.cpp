@@ -292,15 +292,26 @@ private Q_SLOTS:
             QStringLiteral("1/4/0"));
     }
 
+    // Leaving the justification by any way but "&OK" is its "Cancelar": the save that forced
+    // it cannot be let through by the close box.
+    void limitCancelAndCloseBox_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancelar") << "Cancelar";
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Escape") << "Escape";
+    }
     void limitCancelAndCloseBox()
     {
+        QFETCH(QString, how);
         frmLimite dialog(m_main->cnLic());
         dialog.show();
-        dialog.close();
-        QVERIFY(!dialog.isVisible());
-        QVERIFY(!dialog.Cancelar);
-        dialog.show();
-        dialog.Command2->click();
+        if (how == QLatin1String("Cancelar"))
+            dialog.Command2->click();
+        else if (how == QLatin1String("Escape"))
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
         QVERIFY(!dialog.isVisible());
         QVERIFY(dialog.Cancelar);
     }

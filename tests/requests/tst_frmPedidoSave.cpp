@@ -552,6 +552,51 @@ private Q_SLOTS:
         QVERIFY(m_ui->calls.isEmpty());
     }
 
+    // A new request never saved is offered at the next start.
+    void newRequestDraftOfferedAtNextStart_data()
+    {
+        QTest::addColumn<bool>("recover");
+        QTest::newRow("recovered") << true;
+        QTest::newRow("refused") << false;
+    }
+    void newRequestDraftOfferedAtNextStart()
+    {
+        QFETCH(bool, recover);
+        frmPedido *editor = openNew();
+        editor->FXDescrit->setPlainText(QStringLiteral("Pedido escrito antes da falha"));
+        QTRY_COMPARE_WITH_TIMEOUT(draftFiles(m_main->userData()).size(), 1, 10000);
+        delete editor; // the program ends
+
+        m_ui->questionAnswers.enqueue(recover);
+        offerNewRequestDrafts(*m_main);
+        QCOMPARE(m_ui->calls.size(), 1);
+        QVERIFY(m_ui->calls[0].text.contains(QStringLiteral("rascunho")));
+        QVERIFY(m_modal.shown.isEmpty()); // no chooser: the kind comes from the draft
+        const QList<frmPedido *> editors = m_main->hostWindow()->findChildren<frmPedido *>();
+        QCOMPARE(editors.size(), recover ? 1 : 0);
+        if (!recover) {
+            QVERIFY(draftFiles(m_main->userData()).isEmpty());
+            return;
+        }
+        frmPedido *again = editors.first();
+        QVERIFY(again->isVisible());
+        QCOMPARE(again->Assist_ID, 0);
+        QCOMPARE(again->FXDescrit->toPlainText(), QStringLiteral("Pedido escrito antes da falha"));
+        QCOMPARE(again->FXTipo->currentIndex(), 0);
+        QCOMPARE(again->FXCliente_Main_ID->currentData().toInt(), 1);
+        QCOMPARE(again->FXTipo_ID->currentData().toInt(), 1);
+        // Offered once: the open editor holds it.
+        offerNewRequestDrafts(*m_main);
+        QCOMPARE(m_ui->calls.size(), 1);
+
+        m_ui->questionAnswers.enqueue(false);
+        again->Command1_Click();
+        QCOMPARE(count(QStringLiteral(
+                     "SELECT count(*) FROM tbAssist WHERE descrit = 'Pedido escrito antes da falha'")),
+                 1);
+        QVERIFY(draftFiles(m_main->userData()).isEmpty());
+    }
+
     void focusReturnsToNotesAfterTerminate()
     {
         m_ui.reset();
