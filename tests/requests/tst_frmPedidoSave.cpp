@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(reports.reports.size(), 1);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist WHERE descrit = 'DUPLICADO-TESTE'")), 1);
         const int id =
-            m_main->raw(QStringLiteral("SELECT assist_id FROM tbAssist WHERE descrit = 'DUPLICADO-TESTE'"))
+            m_main->value(QStringLiteral("SELECT assist_id FROM tbAssist WHERE descrit = 'DUPLICADO-TESTE'"))
                 .toInt();
         QCOMPARE(total(id), assist ? qint64(1030) : qint64(20));
         QCOMPARE(journalSum(id), total(id));
