@@ -1012,8 +1012,9 @@ bool frmPedido::insertNew(const RequestForm &form)
     Assist_ID = store.insertNew(form);
     FXAssist_ID->setText(QStringLiteral("Pedido Nº ") + QString::number(Assist_ID));
     Command4->hide();
-    m_loaded = store.readRow(Assist_ID);
+    // Saved as the window shows it, whatever fails from here on.
     takeSnapshot();
+    m_loaded = store.readRow(Assist_ID);
     if (Main)
         Main->Fill_Assist(Assist_ID);
     return true;

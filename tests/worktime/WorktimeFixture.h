@@ -65,6 +65,8 @@ QStringList journal(Connection &cn, int assistId);
 
 // The first column of the first row of a statement in SQLite's own dialect, read straight
 // from the file (for checks the T-SQL of the application has no words for); null when no row.
+// Text columns compare under the application's own collation, which this reader lacks:
+// compare them through the application's connection instead.
 QVariant sqliteValue(const QString &file, const QString &sql);
 
 // Fault injection on a fixture database: each point is a trigger that makes one kind of
