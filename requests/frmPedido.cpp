@@ -571,7 +571,6 @@ void frmPedido::Fill()
                 discard();
                 return;
             }
-            // Closed by its close box without a choice: keep the first kind rather than none.
             if (chooser.FXTipo->currentIndex() >= 0)
                 FXTipo->setCurrentIndex(chooser.FXTipo->currentIndex());
         }

@@ -78,7 +78,9 @@ void frmPedidoNovo::reject()
 
 void frmPedidoNovo::closeEvent(QCloseEvent *event)
 {
-    // Only hide, so the editor can still read the answer.
+    // The close box, as Escape, cancels the new request; only hide, so the editor can still
+    // read the answer.
+    Cancelar = true;
     if (isVisible()) {
         event->ignore();
         hide();

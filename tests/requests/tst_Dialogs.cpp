@@ -101,10 +101,10 @@ private Q_SLOTS:
         QCOMPARE(m_ui->calls[0].title, QStringLiteral("Novo Pedido de Assistência"));
         QVERIFY(chooser.isVisible());
 
-        // The close box only hides it and records no cancel.
+        // The close box hides it and cancels the new request, as Escape does.
         chooser.close();
         QVERIFY(!chooser.isVisible());
-        QVERIFY(!chooser.Cancelar);
+        QVERIFY(chooser.Cancelar);
     }
 
     void searchMatchesWordsInOrder_data()

@@ -443,12 +443,22 @@ private Q_SLOTS:
         QCOMPARE(descrit(10), stored);
     }
 
-    void escapeOnChooserCancels()
+    void leavingTheChooserCancels_data()
     {
+        QTest::addColumn<bool>("escape"); // else the close box
+        QTest::newRow("Escape") << true;
+        QTest::newRow("close box") << false;
+    }
+    void leavingTheChooserCancels()
+    {
+        QFETCH(bool, escape);
         m_script.reset();
-        ModalScript chooser([](QDialog &dialog) {
+        ModalScript chooser([escape](QDialog &dialog) {
             QVERIFY(qobject_cast<frmPedidoNovo *>(&dialog));
-            QTest::keyClick(&dialog, Qt::Key_Escape);
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                dialog.close();
         });
         EditorRequest request;
         QCOMPARE(openRequestEditor(*m_main, request), nullptr);
