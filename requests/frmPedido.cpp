@@ -922,8 +922,7 @@ bool frmPedido::save()
 
     const RequestForm form = readForm();
     if (Assist_ID == 0) {
-        if (!insertNew(form))
-            return false;
+        insertNew(form);
     } else {
         RequestStore::SaveResult result;
         {
@@ -952,8 +951,7 @@ bool frmPedido::save()
                                    .arg(Assist_ID),
                                MsgIcon::Question, windowTitle(), true))
                 return false;
-            if (!insertNew(form))
-                return false;
+            insertNew(form);
         } else {
             m_loaded = result.row;
             showTotal(m_loaded.value(QStringLiteral("duracao")));
@@ -1002,7 +1000,7 @@ bool frmPedido::save()
     return true;
 }
 
-bool frmPedido::insertNew(const RequestForm &form)
+void frmPedido::insertNew(const RequestForm &form)
 {
     BusyCursor busy;
     RequestStore store(cn());
@@ -1016,7 +1014,6 @@ bool frmPedido::insertNew(const RequestForm &form)
     m_loaded = store.readRow(Assist_ID);
     if (Main)
         Main->Fill_Assist(Assist_ID);
-    return true;
 }
 
 void frmPedido::showTotal(const QVariant &total)

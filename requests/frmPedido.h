@@ -156,7 +156,7 @@ private:
     RequestForm readForm() const;
     // True when the request was written.
     bool save();
-    bool insertNew(const RequestForm &form);
+    void insertNew(const RequestForm &form); // throws when the insert fails
     // "&Cancelar", Escape and the close box: asks first when there are unsaved changes.
     void leave();
     void discard();
