@@ -4,6 +4,7 @@
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/ColumnLayout.h"
+#include "foundation/ui/CountedTabBar.h"
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
 #include "mainwindow/QueueQueries.h"
@@ -31,9 +32,8 @@ Procedure proc(const char *name, ReportRule rule, bool busy = false)
 RequestQueues::RequestQueues(MainHost &host, std::function<bool()> connected, QWidget *parent)
     : QObject(parent), m_host(host), m_connected(std::move(connected))
 {
-    m_TabStrip1 = new QTabBar(parent);
+    m_TabStrip1 = new CountedTabBar(parent);
     m_TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
-    m_TabStrip1->setExpanding(false);
     m_TabStrip1->setDrawBase(true);
     for (int tab = 1; tab <= QueueQueries::kTabCount; ++tab) {
         const int i = m_TabStrip1->addTab(QueueQueries::designCaption(tab));
@@ -64,7 +64,7 @@ RequestQueues::RequestQueues(MainHost &host, std::function<bool()> connected, QW
     m_columns->setFixed(2, QStringLiteral("0 000"));
     m_columns->setFixed(7, QStringLiteral("Pendente em terceiros"));
     m_columns->setFixed(8, date);
-    m_columns->setFixed(9, QStringLiteral("mmmmmmmmmmmm"));
+    m_columns->setFixed(9, QStringLiteral("nnnnnnnnnn"));
     m_columns->setShare(3, 0.3);
     m_columns->setShare(4, 0.2);
     m_columns->setShare(5, 0.1);

@@ -129,8 +129,7 @@ frmMain::frmMain(QWidget *parent)
     setObjectName(kFrmMain);
     setWindowTitle(QStringLiteral("Orvane - Helvora"));
     setWindowIcon(picture("orvane"));
-    // Below this the controls are clipped rather than squeezed further.
-    setMinimumSize(kMinWidthTwips / kTwipsPerPixel, kMinHeightTwips / kTwipsPerPixel);
+    // The smallest size is the layout's own: below it controls would overlap.
 
     buildHeader();
     buildWorkAreas();
@@ -153,7 +152,8 @@ frmMain::frmMain(QWidget *parent)
     workHead->addWidget(m_FXTodos);
     work->addLayout(workHead);
     work->addWidget(m_ListView4);
-    lists->addLayout(work, 0);
+    // The work list and the call log share the width 2 : 3, so a wide screen widens both.
+    lists->addLayout(work, 2);
     auto *calls = new QVBoxLayout;
     auto *callsHead = new QHBoxLayout;
     callsHead->addWidget(m_Label7);
@@ -166,7 +166,7 @@ frmMain::frmMain(QWidget *parent)
     callsHead->addWidget(m_FXData_Fim);
     calls->addLayout(callsHead);
     calls->addWidget(m_ListView1);
-    lists->addLayout(calls, 1);
+    lists->addLayout(calls, 3);
     layout->addLayout(lists);
 
     auto *queues = new QHBoxLayout;
@@ -276,7 +276,8 @@ void frmMain::buildWorkAreas()
     m_ListView4->setColumnHidden(4, true);
     m_ListView4->setColumnHidden(5, true);
     m_ListView4->setIconSet({{QStringLiteral("1"), picture("work-running")}});
-    m_ListView4->setFixedSize(430, 150);
+    m_ListView4->setMinimumWidth(300);
+    m_ListView4->setFixedHeight(150);
 
     m_Label7 = makeLabel("Label7", QStringLiteral("Serviço Telefónico:"), this);
     m_FXTel = new QCheckBox(QStringLiteral("Ligado"), this);

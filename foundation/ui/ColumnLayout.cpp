@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
+#include <QStyle>
 #include <cmath>
 
 namespace orvane {
@@ -82,7 +84,6 @@ void ColumnLayout::setUser(const QString &user)
     m_applying = false;
     m_list->clearSort();
     m_default = true;
-    m_fitted = false;
     applyDefault();
 }
 
@@ -122,7 +123,6 @@ void ColumnLayout::reset()
     m_applying = false;
     m_list->clearSort();
     m_default = true;
-    m_fitted = false;
     applyDefault();
     if (!m_user.isEmpty())
         DefinirValorString(userKey(m_user), valueName(m_name), QString());
@@ -130,7 +130,12 @@ void ColumnLayout::reset()
 
 void ColumnLayout::applyDefault()
 {
-    const int width = m_list->viewport()->width();
+    // Room is kept for a vertical scroll bar, so that a longer list does not push the last
+    // column off-screen.
+    const QScrollBar *bar = m_list->verticalScrollBar();
+    const int width =
+        m_list->viewport()->width() -
+        (bar->isVisible() ? 0 : m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar));
     if (!m_list->isVisible() || width <= 0)
         return; // laid out when the list first shows
     QHeaderView *header = m_list->header();
@@ -162,7 +167,6 @@ void ColumnLayout::applyDefault()
                               std::max(kMinShareWidth, int(std::floor(left * it.value() / weights))));
     }
     m_applying = false;
-    m_fitted = true;
 }
 
 void ColumnLayout::changedByUser()
@@ -190,10 +194,8 @@ QMenu *ColumnLayout::headerMenu(QWidget *parent)
         a->setChecked(!header->isSectionHidden(c));
         connect(a, &QAction::toggled, this, [this, c](bool shown) {
             m_list->header()->setSectionHidden(c, !shown);
-            if (m_default) {
-                m_fitted = false;
+            if (m_default)
                 applyDefault();
-            }
             save();
         });
     }
@@ -206,8 +208,19 @@ QMenu *ColumnLayout::headerMenu(QWidget *parent)
 
 bool ColumnLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize && m_default && !m_fitted)
-        applyDefault();
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize && m_default && !m_fitPending) {
+        // The default layout fits the list at every width. After the window has finished its
+        // own resize, so that a share of its growth given to the columns meanwhile is replaced.
+        m_fitPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitPending = false;
+                if (m_default)
+                    applyDefault();
+            },
+            Qt::QueuedConnection);
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -60,7 +60,7 @@ private:
     QSet<int> m_alwaysHidden;
     QByteArray m_defaultOrder; // the header's state before any change
     bool m_default = true;
-    bool m_fitted = false;
+    bool m_fitPending = false;
     bool m_applying = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
 #include <QTest>
 #include <memory>
 
@@ -76,7 +77,9 @@ void TestColumnLayout::defaultFitsTheList()
     const int texts = f.header()->sectionSize(2) + f.header()->sectionSize(3);
     QVERIFY(qAbs(f.header()->sectionSize(3) - 3 * f.header()->sectionSize(2)) <= 3);
     QVERIFY(f.header()->length() <= f.list->viewport()->width());
-    QVERIFY(f.list->viewport()->width() - f.header()->length() <= 2);
+    // What is left is the room kept for a scroll bar, give or take rounding.
+    const int bar = f.list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QVERIFY(f.list->viewport()->width() - f.header()->length() <= bar + 2);
     QVERIFY(texts > 0);
     QVERIFY(f.header()->isSectionHidden(4));
 }
