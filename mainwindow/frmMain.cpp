@@ -10,6 +10,7 @@
 #include "foundation/ui/Accessibility.h"
 #include "foundation/ui/ClickableLabel.h"
 #include "foundation/ui/ColumnLayout.h"
+#include "foundation/ui/DatePicker.h"
 #include "foundation/ui/ListFill.h"
 #include "foundation/ui/ReportList.h"
 #include "foundation/ui/Twips.h"
@@ -87,7 +88,7 @@ QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 
 QDateEdit *makeDatePicker(const char *name, QWidget *parent)
 {
-    auto *picker = new QDateEdit(parent);
+    auto *picker = new DatePicker(parent);
     picker->setObjectName(QString::fromLatin1(name));
     picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     picker->setCalendarPopup(true);
