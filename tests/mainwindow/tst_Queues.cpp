@@ -162,7 +162,8 @@ void TestQueues::colourRules_data()
     QTest::addColumn<bool>("bold");
 
     const QPalette p = QGuiApplication::palette();
-    QTest::newRow("1: button shadow") << QVariant(1) << p.color(QPalette::Dark) << false;
+    QTest::newRow("1: window text, not a disabled grey")
+        << QVariant(1) << p.color(QPalette::WindowText) << false;
     QTest::newRow("2: window text") << QVariant(2) << p.color(QPalette::WindowText) << false;
     QTest::newRow("3: dark red, bold") << QVariant(3) << QColor(192, 0, 0) << true;
     QTest::newRow("null: black") << QVariant() << QColor(Qt::black) << false;
@@ -210,7 +211,7 @@ void TestQueues::firstQueueRows()
     const int r102 = list->indexOfKey(QStringLiteral("#102"));
     const int r103 = list->indexOfKey(QStringLiteral("#103"));
     QCOMPARE(r103, r102 + 1);
-    QCOMPARE(list->rowColor(r102), QGuiApplication::palette().color(QPalette::Dark));
+    QCOMPARE(list->rowColor(r102), QGuiApplication::palette().color(QPalette::WindowText));
     QCOMPARE(list->rowColor(r103), QColor(Qt::black));
     QVERIFY(!list->rowBold(r103));
 
