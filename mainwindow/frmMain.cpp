@@ -366,6 +366,31 @@ void frmMain::buildWorkAreas()
     frame2->addLayout(tabs);
     frame2->addLayout(pane, 1);
 
+    // Dates, numbers and short words fit their content; the free texts share the rest
+    // (same weights as the window's growth below).
+    const QString date = QStringLiteral("00-00-0000 00:00:00");
+    const QString number = QStringLiteral("000 000 000 000");
+    m_columnsListView1 = new ColumnLayout(m_ListView1, QStringLiteral("ListView1"));
+    m_columnsListView1->setFixed(0, QStringLiteral("0000-00-00 00:00"));
+    m_columnsListView1->setFixed(1, number);
+    m_columnsListView1->setShare(2, 1.0);
+    m_columnsListView1->setFixed(3, number);
+    m_columnsListView1->setFixed(4, QStringLiteral("OK"));
+    m_columnsListView3 = new ColumnLayout(m_ListView3, QStringLiteral("ListView3"));
+    m_columnsListView3->setFixed(0, date);
+    m_columnsListView3->setFixed(1, QStringLiteral("0 000"));
+    m_columnsListView3->setFixed(2, QStringLiteral("Farmácia Central Lda"));
+    m_columnsListView3->setShare(3, 0.3);
+    m_columnsListView3->setShare(4, 0.2);
+    m_columnsListView3->setShare(5, 0.5);
+    m_columnsListView3->setFixed(6, date);
+    m_columnsListView3->setFixed(7, QStringLiteral("nnnnnnnnnn"));
+    m_columnsListView4 = new ColumnLayout(m_ListView4, QStringLiteral("ListView4"));
+    m_columnsListView4->setFixed(0, QStringLiteral("000 000"));
+    m_columnsListView4->setShare(1, 0.4);
+    m_columnsListView4->setShare(2, 0.6);
+    m_columnsListView4->setFixed(3, QStringLiteral("00:00:00"));
+
     m_sharesListView1 = new ColumnShares(m_ListView1->header());
     m_sharesListView1->setShare(2, 1.0);
     m_sharesListView2 = new ColumnShares(m_ListView2->header());
@@ -886,7 +911,9 @@ void frmMain::loginLoop()
         }
         m_FXUtilizador->setText(answer.user);
         RememberedLogin::store(answer.user, answer.password);
-        m_queues->columns()->setUser(answer.user);
+        for (ColumnLayout *columns :
+             {m_queues->columns(), m_columnsListView1, m_columnsListView3, m_columnsListView4})
+            columns->setUser(answer.user);
         Fill_Assist(0);
         m_loggedIn = true;
         m_ListView2->show();

@@ -22,6 +22,7 @@ class QTimer;
 namespace orvane {
 
 class ClickableLabel;
+class ColumnLayout;
 class ColumnShares;
 class Connection;
 class ReportList;
@@ -231,6 +232,9 @@ private:
     ColumnShares *m_sharesListView1;
     ColumnShares *m_sharesListView2;
     ColumnShares *m_sharesListView3;
+    ColumnLayout *m_columnsListView1;
+    ColumnLayout *m_columnsListView3;
+    ColumnLayout *m_columnsListView4;
 
     QMenu *m_mnCalls;
     QAction *m_mnCallsRegistarPedido;

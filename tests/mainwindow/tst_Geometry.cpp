@@ -156,6 +156,12 @@ void TestGeometry::fits()
     QVERIFY(list->header()->sectionSize(7) >=
             metrics.horizontalAdvance(QStringLiteral("Pendente em terceiros")));
 
+    // Nor are the call log's time and the work list's running time.
+    QVERIFY(w.ListView1()->header()->sectionSize(0) >=
+            metrics.horizontalAdvance(QStringLiteral("2026-12-11 17:30")));
+    QVERIFY(w.ListView4()->header()->sectionSize(3) >= metrics.horizontalAdvance(QStringLiteral("01:00:00")));
+    QVERIFY(w.ListView4()->header()->length() <= w.ListView4()->viewport()->width());
+
     // The extra width of a wide screen goes to the lists.
     if (size.width() >= 2560) {
         QVERIFY(list->width() > 2400);
