@@ -10,6 +10,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,14 +204,26 @@ void TestLogin::loginWindow()
     QVERIFY(login.FXPassword()->text().isEmpty());
     QCOMPARE(login.FXPassword()->echoMode(), QLineEdit::Password);
 
-    // Enter in the password answers OK; in the user name it does nothing.
+    // Enter in the password answers OK; in the user name with no password it goes on to
+    // the password.
     login.show();
     QVERIFY(QTest::qWaitForWindowExposed(&login));
+    login.FXUser()->setFocus();
     QTest::keyClick(login.FXUser(), Qt::Key_Return);
     QVERIFY(login.isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(login.FXPassword()));
     QTest::keyClick(login.FXPassword(), Qt::Key_Return);
     QVERIFY(!login.isVisible());
     QVERIFY(!login.Cancelar);
+
+    // With a remembered password, Enter in the user name logs in.
+    login.FXPassword()->setText(QStringLiteral("Segredo"));
+    login.show();
+    login.FXUser()->setFocus();
+    QTest::keyClick(login.FXUser(), Qt::Key_Enter);
+    QVERIFY(!login.isVisible());
+    QVERIFY(!login.Cancelar);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
 
     login.show();
     QTest::mouseClick(login.findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
