@@ -2,6 +2,7 @@
 
 #include "foundation/config/ConfigStore.h"
 #include "foundation/config/TextCipher.h"
+#include "foundation/errors/OrvaneError.h"
 
 namespace orvane {
 
@@ -48,8 +49,14 @@ QString DefinitionConnectionString(DataDefinition d)
     // The password is never stored in the clear and there is no built-in login.
     const std::optional<QString> stored =
         ObterValorString(kKeyDatabase, QStringLiteral("Password"), std::nullopt);
-    const QString password = stored && !stored->isEmpty() ? DecipherText(*stored) : QString();
-    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + password +
+    QString problem;
+    const std::optional<QString> password = DecipherText(stored.value_or(QString()), &problem);
+    // Sending an empty password instead would only add a failed login on the server.
+    if (!password)
+        throw OrvaneError(kErrInternal,
+                          QStringLiteral("A palavra-passe da base de dados não pode ser decifrada: ") +
+                              problem);
+    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + *password +
            QStringLiteral(";Persist Security Info=True;User ID=") +
            setting(QStringLiteral("UserID"), QString()) + QStringLiteral(";Initial Catalog=") + catalog(d) +
            QStringLiteral(";Data Source=") +

@@ -88,10 +88,13 @@ bool OpenConnection(Connection &cn, const QString &keyName, QString &connectionS
         const auto dataSource = connectionPart(keyName, "dtDataSource");
         if (!dataSource)
             return false;
-        const QString password = DecipherText(*storedPassword);
+        // A password that cannot be deciphered is not tried: a wrong one counts as a failed login.
+        const std::optional<QString> password = DecipherText(*storedPassword);
+        if (!password)
+            return false;
         connectionString = QStringLiteral("Provider=SQLOLEDB.1;") + QStringLiteral("Persist Security Info=") +
                            *securityInfo + QStringLiteral(";") + QStringLiteral("User ID=") + *user +
-                           QStringLiteral(";") + QStringLiteral("Password=") + password +
+                           QStringLiteral(";") + QStringLiteral("Password=") + *password +
                            QStringLiteral(";") + QStringLiteral("Initial Catalog=") + *catalog +
                            QStringLiteral(";") + QStringLiteral("Data Source=") + *dataSource +
                            QStringLiteral(";") + QStringLiteral("Connect Timeout=15");

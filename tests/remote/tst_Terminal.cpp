@@ -265,7 +265,7 @@ void TestTerminal::settingsReplaceTheBuiltInValues()
 {
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kSupportAccountValue), QStringLiteral("suporte"));
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kSupportPasswordValue),
-                       EncipherText(QStringLiteral("n0va")));
+                       EncipherText(QStringLiteral("n0va")).value());
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kAdminWebSiteValue),
                        QStringLiteral("https://gestao.example"));
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kRemoteControlClientValue),

@@ -241,7 +241,17 @@ int setting(Arguments args)
         throw UsageError{QStringLiteral("unknown setting command \"%1\"").arg(pos.at(0))};
     // A secret on the command line would show in the process list; stdin keeps it out.
     const QString data = pos.size() > 3 ? pos.at(3) : readSecret(QStringLiteral("Value: "));
-    if (!DefinirValorString(keyPath, valueName, encipher ? EncipherText(data) : data))
+    QString stored = data;
+    if (encipher) {
+        QString problem;
+        const std::optional<QString> enciphered = EncipherText(data, &problem);
+        if (!enciphered)
+            throw OrvaneError(kErrInternal,
+                              QStringLiteral("cannot encipher the value, \"%1\" under %2 was not changed: %3")
+                                  .arg(valueName, keyPath, problem));
+        stored = *enciphered;
+    }
+    if (!DefinirValorString(keyPath, valueName, stored))
         throw OrvaneError(kErrInternal,
                           QStringLiteral("cannot write \"%1\" under %2").arg(valueName, keyPath));
     return 0;

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void rewriteOnlyWhenChanged();
     void registryMatchesWithoutCase();
     void handWrittenRegistryFile();
+    void failedWriteChangesNothing_data();
+    void failedWriteChangesNothing();
 
 private:
     QString shadowFolder() const { return m_env->appData() + QStringLiteral("/Nextrel Software"); }
@@ -457,6 +459,48 @@ void TestConfigStore::handWrittenRegistryFile()
     QCOMPARE(value("MSNs"), std::optional<QString>(QStringLiteral("1234,5678")));
     QCOMPARE(value("Port"), std::optional<QString>(QStringLiteral("5001")));
     QCOMPARE(value("Class"), kNull);
+}
+
+void TestConfigStore::failedWriteChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("registry");
+    QTest::addColumn<bool>("shadowScratchBlocked");
+    QTest::addColumn<bool>("adminSide"); // WriteRegistryValue, which makes missing keys
+
+    const QByteArray withJunk = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Orvane]\n"
+                                "username=alice\n"
+                                "this line is no setting\n"
+                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Other]\n"
+                                "x=1\n";
+    QTest::newRow("registry line it cannot read") << withJunk << false << false;
+    QTest::newRow("registry line it cannot read, admin side") << withJunk << false << true;
+    QTest::newRow("shadow scratch cannot be made, registry key missing")
+        << QByteArray("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Other]\nx=1\n") << true << false;
+}
+
+void TestConfigStore::failedWriteChangesNothing()
+{
+    QFETCH(QByteArray, registry);
+    QFETCH(bool, shadowScratchBlocked);
+    QFETCH(bool, adminSide);
+
+    if (shadowScratchBlocked) {
+        prepareShadow("A:x=1\r\n" + line(K, "username", "old"));
+        QVERIFY(QDir().mkpath(shadowFolder() + QStringLiteral("/RegShadow.tmp")));
+    } else {
+        prepareShadow(kBlocked);
+    }
+    const QByteArray shadowBefore = shadowState();
+    QFile file(m_env->registryFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(registry);
+    file.close();
+
+    const bool stored = adminSide ? WriteRegistryValue(K, QStringLiteral("username"), QStringLiteral("bob"))
+                                  : DefinirValorString(K, QStringLiteral("username"), QStringLiteral("bob"));
+    QVERIFY(!stored);
+    QCOMPARE(readAll(m_env->registryFile()), registry);
+    QCOMPARE(shadowState(), shadowBefore);
 }
 
 QTEST_GUILESS_MAIN(TestConfigStore)

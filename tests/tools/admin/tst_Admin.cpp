@@ -203,12 +203,37 @@ private Q_SLOTS:
         QCOMPARE(stored.exitCode, 0);
         const QString value = stored.lines().value(0);
         QVERIFY(!value.contains(QStringLiteral("s3cret")));
-        QCOMPARE(orvane::DecipherText(value), QStringLiteral("s3cret"));
+        QCOMPARE(orvane::DecipherText(value), std::optional<QString>(QStringLiteral("s3cret")));
 
         QCOMPARE(admin({"setting", "get", key, "NoSuchValue"}).exitCode, 1);
     }
 
+    void settingKeptWhenEncipheringFails()
+    {
+        const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Database");
+        QCOMPARE(admin({"setting", "set", key, "Password", "--encipher"}, "old\n").exitCode, 0);
+        const QString shadow = m_env->appData() + QStringLiteral("/Nextrel Software/RegShadow.db");
+        const QByteArray before = readFile(shadow);
+        QVERIFY(!before.isEmpty());
+        QFile keyFile(orvane::CipherKeyFile());
+        QVERIFY(keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        keyFile.write("damaged");
+        keyFile.close();
+
+        const Result r = admin({"setting", "set", key, "Password", "--encipher"}, "new\n");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("cannot encipher")) && r.err.contains(QLatin1String("damaged")),
+                 qPrintable(r.err));
+        QCOMPARE(readFile(shadow), before);
+    }
+
 private:
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     std::unique_ptr<TestEnv> m_env;
 };
 
