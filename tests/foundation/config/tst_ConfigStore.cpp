@@ -194,6 +194,22 @@ void TestConfigStore::read_data()
         << line(K, "username", "a=b:c") << alice << K << "username" << kNull << false << s("a=b:c");
     QTest::newRow("noShadow skips the shadow")
         << line(K, "username", "bob") << alice << K << "username" << kNull << true << s("alice");
+    // Peers may have written any of the three line ends; none lets one entry run into the next.
+    const QByteArray entries = (K + ":Server=srv|" + K + ":username=bob|" + K + ":Port=1").toUtf8();
+    for (const char *end : {"\r", "\n", "\r\n"}) {
+        QByteArray shadow = entries;
+        shadow.replace('|', end);
+        const QByteArray name = QByteArray("line end ") + (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR");
+        QTest::addRow("%s, first entry", name.constData())
+            << shadow << alice << K << "Server" << kNull << false << s("srv");
+        QTest::addRow("%s, middle entry", name.constData())
+            << shadow << alice << K << "username" << kNull << false << s("bob");
+        QTest::addRow("%s, last entry, no end", name.constData())
+            << shadow << alice << K << "Port" << kNull << false << s("1");
+    }
+    QTest::newRow("lone CR then empty line hides nothing after it")
+        << QByteArray("A:x=1\r\r\n" + line(K, "username", "bob")) << alice << K << "username" << kNull
+        << false << s("bob");
     QTest::newRow("reference followed")
         << kNoFile << QStringList{K, "Server", "SREF=" + kOther, kOther, "Server", "srv"} << K << "Server"
         << kNull << false << s("srv");
@@ -317,6 +333,12 @@ void TestConfigStore::write_data()
     QTest::newRow("longer value name left alone")
         << line(K, "usernameX", "a") << alice << K << "bob" << false << true
         << QByteArray(line(K, "usernameX", "a") + bob) << kNull;
+    QTest::newRow("lone CR lines come back with CR LF, none lost")
+        << QByteArray("A:x=1\r" + K.toUtf8() + ":username=old\rB:y=2\r") << alice << K << "bob" << false
+        << true << QByteArray("A:x=1\r\n" + bob + "B:y=2\r\n") << kNull;
+    QTest::newRow("mixed line ends") << QByteArray("A:x=1\rB:y=2\nC:z=3\r\n\rD:w=4") << alice << K << "bob"
+                                     << false << true
+                                     << QByteArray("A:x=1\r\nB:y=2\r\nC:z=3\r\n\r\nD:w=4\r\n" + bob) << kNull;
     QTest::newRow("bare LF lines come back with CR LF")
         << QByteArray("A:x=1\nB:y=2") << alice << K << "bob" << false << true
         << QByteArray("A:x=1\r\nB:y=2\r\n" + bob) << kNull;
