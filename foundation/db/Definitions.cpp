@@ -2,6 +2,7 @@
 
 #include "foundation/config/ConfigStore.h"
 #include "foundation/config/TextCipher.h"
+#include "foundation/db/ConnectionString.h"
 #include "foundation/errors/OrvaneError.h"
 
 namespace orvane {
@@ -44,7 +45,7 @@ QString EmbeddedDatabaseFile(DataDefinition d)
 QString DefinitionConnectionString(DataDefinition d)
 {
     if (!usesSqlServer())
-        return QStringLiteral("Provider=SQLite;Data Source=") + EmbeddedDatabaseFile(d);
+        return sqliteConnectionString(EmbeddedDatabaseFile(d));
 
     // The password is never stored in the clear and there is no built-in login.
     const std::optional<QString> stored =
@@ -56,11 +57,14 @@ QString DefinitionConnectionString(DataDefinition d)
         throw OrvaneError(kErrInternal,
                           QStringLiteral("A palavra-passe da base de dados não pode ser decifrada: ") +
                               problem);
-    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + *password +
-           QStringLiteral(";Persist Security Info=True;User ID=") +
-           setting(QStringLiteral("UserID"), QString()) + QStringLiteral(";Initial Catalog=") + catalog(d) +
-           QStringLiteral(";Data Source=") +
-           setting(QStringLiteral("DataSource"), QStringLiteral("localhost")) + QLatin1Char(';');
+    return buildConnectionString({{QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1")},
+                                  {QStringLiteral("Password"), *password},
+                                  {QStringLiteral("Persist Security Info"), QStringLiteral("True")},
+                                  {QStringLiteral("User ID"), setting(QStringLiteral("UserID"), QString())},
+                                  {QStringLiteral("Initial Catalog"), catalog(d)},
+                                  {QStringLiteral("Data Source"),
+                                   setting(QStringLiteral("DataSource"), QStringLiteral("localhost"))}}) +
+           QLatin1Char(';'); // the definition's own text ends so
 }
 
 } // namespace orvane
