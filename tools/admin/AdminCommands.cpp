@@ -240,6 +240,9 @@ int setting(Arguments args)
     if (pos.at(0) != QStringLiteral("set"))
         throw UsageError{QStringLiteral("unknown setting command \"%1\"").arg(pos.at(0))};
     // A secret on the command line would show in the process list; stdin keeps it out.
+    if (encipher && pos.size() > 3)
+        throw UsageError{QStringLiteral("with --encipher the value is read from standard input only (a "
+                                        "command line can be read by every user of this machine)")};
     const QString data = pos.size() > 3 ? pos.at(3) : readSecret(QStringLiteral("Value: "));
     QString stored = data;
     if (encipher) {
@@ -324,9 +327,11 @@ QString usage()
                           "  user add <username> --name <full name>\n"
                           "      Add a technician; the password is read from standard input.\n"
                           "  setting get <key path> <value name>\n"
-                          "  setting set <key path> <value name> [data] [--encipher]\n"
+                          "  setting set <key path> <value name> [data]\n"
+                          "  setting set <key path> <value name> --encipher\n"
                           "      Read or write a configuration value. Without data the value is read\n"
-                          "      from standard input; --encipher stores it enciphered (passwords).\n"
+                          "      from standard input; --encipher stores it enciphered (passwords) and\n"
+                          "      takes it from standard input only.\n"
                           "  ddl sqlserver\n"
                           "      Print the SQL Server DDL of both databases (for sqlcmd).\n"
                           "  generate <realistic|stress> [--folder DIR] [--force]\n"

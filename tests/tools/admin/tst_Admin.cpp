@@ -206,6 +206,12 @@ private Q_SLOTS:
         QCOMPARE(orvane::DecipherText(value), std::optional<QString>(QStringLiteral("s3cret")));
 
         QCOMPARE(admin({"setting", "get", key, "NoSuchValue"}).exitCode, 1);
+
+        // A secret on the command line would be in the process list for everyone to read.
+        const Result onCommandLine = admin({"setting", "set", key, "Password", "n0v0", "--encipher"});
+        QCOMPARE(onCommandLine.exitCode, 2);
+        QVERIFY2(onCommandLine.err.contains(QLatin1String("standard input")), qPrintable(onCommandLine.err));
+        QCOMPARE(admin({"setting", "get", key, "Password"}).lines().value(0), value);
     }
 
     void settingKeptWhenEncipheringFails()
