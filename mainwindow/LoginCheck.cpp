@@ -55,7 +55,8 @@ void RememberedLogin::store(const QString &user, const QString &password)
 {
     // A password that cannot be enciphered is not remembered, and neither is the user it
     // belongs to: an empty value would erase the old pair's password.
-    const std::optional<QString> enciphered = EncipherText(password);
+    // The user's own key: another account on this machine cannot read it back.
+    const std::optional<QString> enciphered = EncipherText(password, nullptr, CipherKey::User);
     if (!enciphered)
         return;
     DefinirValorString(kKeyOrvane, kValueUser, user);

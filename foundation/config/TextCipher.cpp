@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <grp.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +19,10 @@ namespace orvane {
 
 namespace {
 
-const QString kStoredPrefix = QStringLiteral("v1:");
+// The stored form names its key.
+const QString kMachinePrefix = QStringLiteral("v1:");
+const QString kUserPrefix = QStringLiteral("u1:");
+QString g_keyGroup = QStringLiteral("orvane");
 constexpr qsizetype kKeyBytes = crypto_secretbox_KEYBYTES;
 constexpr qsizetype kNonceBytes = crypto_secretbox_NONCEBYTES;
 constexpr qsizetype kMacBytes = crypto_secretbox_MACBYTES;
@@ -56,7 +61,12 @@ KeyRead readKey(const QString &path, Key &key, QString *problem)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (!QFileInfo::exists(path))
             return KeyRead::Missing;
-        say(problem, QStringLiteral("cannot read the key file %1: %2").arg(path, file.errorString()));
+        say(problem, QStringLiteral("cannot read the key file %1: %2%3")
+                         .arg(path, file.errorString(),
+                              file.error() == QFileDevice::PermissionsError
+                                  ? QStringLiteral(" (an administrator adds this account to the group %1)")
+                                        .arg(g_keyGroup)
+                                  : QString()));
         return KeyRead::Failed;
     }
     char extra = 0;
@@ -68,9 +78,16 @@ KeyRead readKey(const QString &path, Key &key, QString *problem)
     return KeyRead::Failed;
 }
 
-bool createKeyFile(const QString &path, QString *problem)
+bool createKeyFile(const QString &path, CipherKey which, QString *problem)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder) && which == CipherKey::User)
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The machine key is for every technician: the group reads it. Without the group it
+    // stays the owner's, as before; never readable by everyone.
+    const group *readers =
+        which == CipherKey::Machine ? ::getgrnam(QFile::encodeName(g_keyGroup).constData()) : nullptr;
+    const mode_t mode = readers ? S_IRUSR | S_IWUSR | S_IRGRP : S_IRUSR | S_IWUSR;
     const QByteArray target = QFile::encodeName(path);
     QByteArray scratch = target + ".XXXXXX";
     const int fd = ::mkstemp(scratch.data());
@@ -81,8 +98,10 @@ bool createKeyFile(const QString &path, QString *problem)
     }
     Key key;
     randombytes_buf(key.data(), kKeyBytes);
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::write(fd, key.data(), kKeyBytes) == kKeyBytes &&
-              ::fsync(fd) == 0;
+    // Owner and group are set before the key is written, so it is never readable by others.
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+              (!readers || ::fchown(fd, uid_t(-1), readers->gr_gid) == 0) && ::fchmod(fd, mode) == 0 &&
+              ::write(fd, key.data(), kKeyBytes) == kKeyBytes && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     // link() never replaces: when two programs race, both keep the key that landed first.
     ok = ok && (::link(scratch.constData(), target.constData()) == 0 || errno == EEXIST);
@@ -94,9 +113,9 @@ bool createKeyFile(const QString &path, QString *problem)
     return ok;
 }
 
-bool loadKey(Key &key, bool createWhenMissing, QString *problem)
+bool loadKey(Key &key, CipherKey which, bool createWhenMissing, QString *problem)
 {
-    const QString path = CipherKeyFile();
+    const QString path = CipherKeyFile(which);
     if (path.isEmpty()) {
         say(problem, QStringLiteral("no folder for the key file (common application data is unknown)"));
         return false;
@@ -114,13 +133,17 @@ bool loadKey(Key &key, bool createWhenMissing, QString *problem)
         say(problem, QStringLiteral("the key file %1 does not exist").arg(path));
         return false;
     }
-    return createKeyFile(path, problem) && readKey(path, key, problem) == KeyRead::Ok;
+    return createKeyFile(path, which, problem) && readKey(path, key, problem) == KeyRead::Ok;
 }
 
 } // namespace
 
-QString CipherKeyFile()
+QString CipherKeyFile(CipherKey key)
 {
+    if (key == CipherKey::User) {
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        return config.isEmpty() ? QString() : config + QStringLiteral("/vantora/orvane-user.key");
+    }
     const QString configured = qEnvironmentVariable("ORVANE_KEY_FILE");
     if (!configured.isEmpty())
         return configured;
@@ -128,7 +151,17 @@ QString CipherKeyFile()
     return base.isEmpty() ? QString() : base + QStringLiteral("/Nextrel Software/orvane.key");
 }
 
-std::optional<QString> EncipherText(const QString &plain, QString *problem)
+QString MachineKeyGroup()
+{
+    return g_keyGroup;
+}
+
+void setMachineKeyGroup(const QString &group)
+{
+    g_keyGroup = group;
+}
+
+std::optional<QString> EncipherText(const QString &plain, QString *problem, CipherKey which)
 {
     if (plain.isEmpty())
         return QString();
@@ -137,7 +170,7 @@ std::optional<QString> EncipherText(const QString &plain, QString *problem)
         return std::nullopt;
     }
     Key key;
-    if (!loadKey(key, true, problem))
+    if (!loadKey(key, which, true, problem))
         return std::nullopt;
     QByteArray message = plain.toUtf8();
     QByteArray box(kNonceBytes + kMacBytes + message.size(), Qt::Uninitialized);
@@ -146,14 +179,15 @@ std::optional<QString> EncipherText(const QString &plain, QString *problem)
     crypto_secretbox_easy(out + kNonceBytes, reinterpret_cast<const unsigned char *>(message.constData()),
                           message.size(), out, key.data());
     sodium_memzero(message.data(), message.size());
-    return kStoredPrefix + QString::fromLatin1(box.toBase64());
+    return (which == CipherKey::User ? kUserPrefix : kMachinePrefix) + QString::fromLatin1(box.toBase64());
 }
 
 std::optional<QString> DecipherText(const QString &stored, QString *problem)
 {
     if (stored.isEmpty())
         return QString();
-    if (!stored.startsWith(kStoredPrefix)) {
+    const bool user = stored.startsWith(kUserPrefix);
+    if (!user && !stored.startsWith(kMachinePrefix)) {
         say(problem, QStringLiteral("the stored value is not an enciphered text"));
         return std::nullopt;
     }
@@ -162,13 +196,13 @@ std::optional<QString> DecipherText(const QString &stored, QString *problem)
         return std::nullopt;
     }
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
-        stored.mid(kStoredPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        stored.mid(kMachinePrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() < kNonceBytes + kMacBytes) {
         say(problem, QStringLiteral("the stored value is damaged"));
         return std::nullopt;
     }
     Key key;
-    if (!loadKey(key, false, problem))
+    if (!loadKey(key, user ? CipherKey::User : CipherKey::Machine, false, problem))
         return std::nullopt;
     const auto *box = reinterpret_cast<const unsigned char *>(decoded.decoded.constData());
     QByteArray message(decoded.decoded.size() - kNonceBytes - kMacBytes, Qt::Uninitialized);

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void successRemembersBoth();
     void proposals();
     void failedEncipheringForgetsNothing();
+    void rememberedPasswordIsTheAccountsOwn();
     void loginWindow();
 };
 
@@ -199,7 +200,7 @@ void TestLogin::failedEncipheringForgetsNothing()
         return ObterValorString(kKeyOrvane, QString::fromLatin1(name), std::nullopt).value_or(QString());
     };
     const QString password = stored("password");
-    QFile key(CipherKeyFile());
+    QFile key(CipherKeyFile(CipherKey::User));
     QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
     key.write("damaged");
     key.close();
@@ -208,6 +209,22 @@ void TestLogin::failedEncipheringForgetsNothing()
     RememberedLogin::store(QStringLiteral("rui"), QStringLiteral("Novo"));
     QCOMPARE(stored("username"), QStringLiteral("ana"));
     QCOMPARE(stored("password"), password);
+}
+
+void TestLogin::rememberedPasswordIsTheAccountsOwn()
+{
+    TestEnv env;
+    RememberedLogin::store(QStringLiteral("ana"), QStringLiteral("Segredo"));
+    QCOMPARE(RememberedLogin::load().password, QStringLiteral("Segredo"));
+
+    // The machine key is readable by every technician; another one's account must not
+    // get this password back from the shared settings.
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (env.root() + QStringLiteral("/other-account")).toLocal8Bit());
+    const RememberedLogin other = RememberedLogin::load();
+    qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(other.user, QStringLiteral("ana"));
+    QCOMPARE(other.password, QString());
 }
 
 void TestLogin::loginWindow()

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <grp.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvane;
 
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void otherKeyCannotDecipher();
     void keyFileMadePrivateOnce();
     void damagedKeyFileIsKept();
+    void machineKeyReadableByItsGroup();
+    void userKeyIsTheAccountsOwn();
 
 private:
     std::unique_ptr<test::TestEnv> m_env;
@@ -41,10 +45,13 @@ void TestTextCipher::initTestCase()
 void TestTextCipher::init()
 {
     m_env = std::make_unique<test::TestEnv>();
+    // Whether this machine has a group "orvane" must not decide the outcome.
+    setMachineKeyGroup(QStringLiteral("orvane-no-such-group"));
 }
 
 void TestTextCipher::cleanup()
 {
+    setMachineKeyGroup(QStringLiteral("orvane"));
     m_env.reset();
 }
 
@@ -178,6 +185,43 @@ void TestTextCipher::damagedKeyFileIsKept()
     QCOMPARE(DecipherText(stored), std::nullopt);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("short"));
+}
+
+void TestTextCipher::machineKeyReadableByItsGroup()
+{
+    // A group this process may give files to stands in for "orvane".
+    const group *own = ::getgrgid(::getegid());
+    QVERIFY(own);
+    setMachineKeyGroup(QString::fromLocal8Bit(own->gr_name));
+    const gid_t gid = own->gr_gid;
+
+    QVERIFY(EncipherText(QStringLiteral("a")).has_value());
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(CipherKeyFile()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(info.st_gid, gid);
+}
+
+void TestTextCipher::userKeyIsTheAccountsOwn()
+{
+    const QString stored = EncipherText(QStringLiteral("lembrada"), nullptr, CipherKey::User).value();
+    QVERIFY(stored.startsWith(QLatin1String("u1:")));
+    QCOMPARE(DecipherText(stored), std::optional<QString>(QStringLiteral("lembrada")));
+
+    const QString keyFile = CipherKeyFile(CipherKey::User);
+    QCOMPARE(keyFile, m_env->root() + QStringLiteral("/config/vantora/orvane-user.key"));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(keyFile).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QVERIFY2(!QFileInfo::exists(CipherKeyFile(CipherKey::Machine)), "the machine key is not needed for it");
+
+    // Another account has another configuration folder, and no way to read it back.
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (m_env->root() + QStringLiteral("/other")).toLocal8Bit());
+    QString problem;
+    QCOMPARE(DecipherText(stored, &problem), std::nullopt);
+    qputenv("XDG_CONFIG_HOME", saved);
+    QVERIFY2(problem.contains(QLatin1String("does not exist")), qPrintable(problem));
 }
 
 QTEST_GUILESS_MAIN(TestTextCipher)
