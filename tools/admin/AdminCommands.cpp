@@ -6,6 +6,7 @@
 #include "foundation/db/Definitions.h"
 #include "foundation/errors/OrvaneError.h"
 #include "foundation/sqltext/SqlText.h"
+#include "tools/admin/CommandLine.h"
 #include "tools/admin/DataGenerator.h"
 #include "tools/admin/ScriptFiles.h"
 #include "tools/admin/SqliteFile.h"
@@ -15,17 +16,10 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
-#include <termios.h>
-#include <unistd.h>
 
 namespace orvane::admin {
 
 namespace {
-
-// Wrong use of the command line, as opposed to a failure while doing the work.
-struct UsageError {
-    QString message;
-};
 
 QTextStream &out()
 {
@@ -38,43 +32,6 @@ QTextStream &err()
     static QTextStream stream(stderr);
     return stream;
 }
-
-// Takes "--name value" style options and flags out of args; what remains is positional.
-class Arguments {
-public:
-    explicit Arguments(QStringList args) : m_args(std::move(args)) {}
-
-    bool flag(const QString &name) { return m_args.removeAll(name) > 0; }
-
-    QString option(const QString &name)
-    {
-        const int at = m_args.indexOf(name);
-        if (at < 0)
-            return {};
-        if (at + 1 >= m_args.size())
-            throw UsageError{name + QStringLiteral(" needs a value")};
-        const QString value = m_args.at(at + 1);
-        m_args.remove(at, 2);
-        return value;
-    }
-
-    // The positional arguments, after every option and flag was taken.
-    QStringList positional(int min, int max) const
-    {
-        for (const QString &arg : m_args) {
-            if (arg.startsWith(QStringLiteral("--")))
-                throw UsageError{QStringLiteral("unknown option ") + arg};
-        }
-        if (m_args.size() < min)
-            throw UsageError{QStringLiteral("missing arguments")};
-        if (m_args.size() > max)
-            throw UsageError{QStringLiteral("unexpected argument ") + m_args.at(max)};
-        return m_args;
-    }
-
-private:
-    QStringList m_args;
-};
 
 DataDefinition definitionNamed(const QString &name)
 {
@@ -111,28 +68,7 @@ QString cellText(const QVariant &value)
     return text;
 }
 
-// A secret from standard input: one line, not echoed when typed at a terminal.
-QString readSecret(const QString &prompt)
-{
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal) {
-        err() << prompt << Qt::flush;
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    QTextStream in(stdin);
-    const QString line = in.readLine();
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        err() << Qt::endl;
-    }
-    return line;
-}
-
-int init(Arguments args)
+int init(CommandLine args)
 {
     const bool demo = args.flag(QStringLiteral("--demo"));
     const bool force = args.flag(QStringLiteral("--force"));
@@ -165,9 +101,9 @@ int init(Arguments args)
     return 0;
 }
 
-int query(Arguments args)
+int query(CommandLine args)
 {
-    const QStringList pos = args.positional(2, 2);
+    const QStringList pos = args.positional(2, 2, 1);
     const DataDefinition definition = definitionNamed(pos.at(0));
 
     Connection connection;
@@ -188,7 +124,7 @@ int query(Arguments args)
     return 0;
 }
 
-int user(Arguments args)
+int user(CommandLine args)
 {
     const QString name = args.option(QStringLiteral("--name"));
     const QStringList pos = args.positional(2, 2);
@@ -221,10 +157,10 @@ int user(Arguments args)
     return 0;
 }
 
-int setting(Arguments args)
+int setting(CommandLine args)
 {
     const bool encipher = args.flag(QStringLiteral("--encipher"));
-    const QStringList pos = args.positional(3, 4);
+    const QStringList pos = args.positional(3, 4, 3);
     const QString &keyPath = pos.at(1);
     const QString &valueName = pos.at(2);
     if (pos.at(0) == QStringLiteral("get")) {
@@ -260,7 +196,7 @@ int setting(Arguments args)
     return 0;
 }
 
-int ddl(Arguments args)
+int ddl(CommandLine args)
 {
     const QStringList pos = args.positional(1, 1);
     if (pos.at(0).compare(QStringLiteral("sqlserver"), Qt::CaseInsensitive) != 0)
@@ -275,7 +211,7 @@ int ddl(Arguments args)
     return 0;
 }
 
-int generate(Arguments args)
+int generate(CommandLine args)
 {
     QString folder = args.option(QStringLiteral("--folder"));
     const bool force = args.flag(QStringLiteral("--force"));
@@ -338,6 +274,9 @@ QString usage()
                           "      Create both databases filled with a benchmark data set, in DIR or\n"
                           "      the embedded database folder.\n"
                           "\n"
+                          "An argument after \"--\" is never an option; a statement or a value may\n"
+                          "also start with \"--\" where the command expects it.\n"
+                          "\n"
                           "Exit status: 0 done, 1 failed, 2 wrong usage.\n");
 }
 
@@ -377,13 +316,15 @@ void createDatabases(const QString &folder, bool force)
 
 int run(const QStringList &arguments)
 {
-    if (arguments.isEmpty() || arguments.contains(QStringLiteral("--help")) ||
-        arguments.contains(QStringLiteral("-h"))) {
+    // Help is an option like any other: after "--" it is data.
+    CommandLine all(arguments);
+    const bool help = all.flag(QStringLiteral("--help")) || all.flag(QStringLiteral("-h"));
+    if (arguments.isEmpty() || help) {
         (arguments.isEmpty() ? err() : out()) << usage() << Qt::flush;
         return arguments.isEmpty() ? 2 : 0;
     }
     const QString command = arguments.first();
-    Arguments rest(arguments.mid(1));
+    CommandLine rest(arguments.mid(1));
     try {
         if (command == QStringLiteral("init"))
             return init(std::move(rest));

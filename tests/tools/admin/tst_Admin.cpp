@@ -233,6 +233,51 @@ private Q_SLOTS:
         QCOMPARE(readFile(shadow), before);
     }
 
+    void argumentsAfterOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("outHas");
+        QTest::addColumn<QString>("errHas");
+        const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Orvane");
+
+        QTest::newRow("statement that begins with a comment")
+            << QStringList{"query", "LicServer", "-- how many\nSELECT 7 AS n"} << 0 << "n\n7\n"
+            << QString();
+        QTest::newRow("statement after --")
+            << QStringList{"query", "LicServer", "--", "--x\nSELECT 8 AS n"} << 0 << "n\n8\n"
+            << QString();
+        QTest::newRow("option before the statement still an option")
+            << QStringList{"query", "--bogus", "LicServer", "SELECT 1"} << 2 << QString()
+            << "unknown option --bogus";
+        QTest::newRow("help after -- is data")
+            << QStringList{"setting", "set", key, "Nota", "--", "--help"} << 0 << QString() << QString();
+        QTest::newRow("value that looks like a flag, after --")
+            << QStringList{"setting", "set", key, "Flag", "--", "--encipher"} << 0 << QString() << QString();
+        QTest::newRow("no data goes after a get")
+            << QStringList{"setting", "get", key, "Nota", "--bogus"} << 2 << QString()
+            << "setting get takes a key path and a value name";
+        QTest::newRow("extra argument after --")
+            << QStringList{"init", "--", "extra"} << 2 << QString() << "unexpected argument extra";
+    }
+
+    void argumentsAfterOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, outHas);
+        QFETCH(QString, errHas);
+        const Result r = admin(arguments);
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+        QVERIFY2(r.out.contains(outHas), qPrintable(r.out));
+        QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
+        if (arguments.value(1) == QLatin1String("set") && exitCode == 0) {
+            // Stored as typed, not taken for an option.
+            const Result stored = admin({"setting", "get", arguments[2], arguments[3]});
+            QCOMPARE(stored.lines().value(0), arguments.last());
+        }
+    }
+
 private:
     static QByteArray readFile(const QString &path)
     {
