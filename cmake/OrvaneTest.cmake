@@ -8,7 +8,7 @@ function(orvane_add_test name)
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name}
            COMMAND dbus-run-session --config-file=${CMAKE_BINARY_DIR}/test-session.conf -- $<TARGET_FILE:test_${name}>)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}"
-    TIMEOUT 300)
+  set(env QT_QPA_PLATFORM=offscreen ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} ORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}
+      ${ORVANE_SANITIZER_ENV})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()

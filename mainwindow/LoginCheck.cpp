@@ -47,14 +47,20 @@ RememberedLogin RememberedLogin::load()
     RememberedLogin r;
     r.user = ObterValorString(kKeyOrvane, kValueUser, QString()).value_or(QString());
     const QString stored = ObterValorString(kKeyOrvane, kValuePassword, QString()).value_or(QString());
-    r.password = stored.isEmpty() ? QString() : DecipherText(stored);
+    r.password = DecipherText(stored).value_or(QString());
     return r;
 }
 
 void RememberedLogin::store(const QString &user, const QString &password)
 {
+    // A password that cannot be enciphered is not remembered, and neither is the user it
+    // belongs to: an empty value would erase the old pair's password.
+    // The user's own key: another account on this machine cannot read it back.
+    const std::optional<QString> enciphered = EncipherText(password, nullptr, CipherKey::User);
+    if (!enciphered)
+        return;
     DefinirValorString(kKeyOrvane, kValueUser, user);
-    DefinirValorString(kKeyOrvane, kValuePassword, EncipherText(password));
+    DefinirValorString(kKeyOrvane, kValuePassword, *enciphered);
 }
 
 } // namespace orvane

@@ -46,7 +46,7 @@ RemoteSettings RemoteSettings::load()
     RemoteSettings s;
     s.supportAccount = setting(kSupportAccountValue).value_or(defaultSupportAccount());
     const std::optional<QString> stored = setting(kSupportPasswordValue);
-    s.supportPassword = stored ? DecipherText(*stored) : defaultSupportPassword();
+    s.supportPassword = stored ? DecipherText(*stored).value_or(QString()) : defaultSupportPassword();
     s.adminWebSite = setting(kAdminWebSiteValue).value_or(defaultAdminWebSite());
     s.remoteControlClient = setting(kRemoteControlClientValue).value_or(defaultRemoteControlClient());
     bool ok = false;

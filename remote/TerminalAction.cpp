@@ -80,7 +80,10 @@ void Command6_Click(EditorHost &editor)
         const QString title = QString::fromLatin1(kAppLabel);
         for (const QString &text : launch.messages)
             ui().message(text, MsgIcon::Information, title);
-        if (!launch.program.isEmpty() && !ui().startProgram(launch.program, launch.arguments))
+        if (!launch.program.isEmpty() &&
+            !(launch.standardInput.isNull()
+                  ? ui().startProgram(launch.program, launch.arguments)
+                  : ui().startProgramWithInput(launch.program, launch.arguments, launch.standardInput)))
             throw OrvaneError(kErrFileNotFound, QStringLiteral("File not found: ") + launch.program);
     });
 }

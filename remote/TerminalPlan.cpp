@@ -35,10 +35,10 @@ QString domainMessage()
            kLocalLogon;
 }
 
-QStringList rdpArguments(const WorkstationCredentials &st, const QString &user, const QString &domainOrHost,
-                         const QString &password)
+// The password keeps its position, empty: LaunchRDP reads it from standard input.
+QStringList rdpArguments(const WorkstationCredentials &st, const QString &user, const QString &domainOrHost)
 {
-    return {st.address,          QStringLiteral("3389"), user, domainOrHost, password, QStringLiteral("1"),
+    return {st.address,          QStringLiteral("3389"), user, domainOrHost, QString(), QStringLiteral("1"),
             QStringLiteral("0"), QStringLiteral("0")};
 }
 
@@ -158,7 +158,8 @@ TerminalLaunch planTerminal(const TerminalChoice &choice, const CustomerCredenti
     }
     const auto rdp = [&](const QString &user, const QString &domainOrHost, const QString &password) {
         out.program = rdpLauncherPath(appFolder);
-        out.arguments = rdpArguments(st, user, domainOrHost, password);
+        out.arguments = rdpArguments(st, user, domainOrHost);
+        out.standardInput = password.toUtf8() + '\n';
     };
     const auto dameWare = [&](const QString &user, const QString &password, const QString &domainOrHost) {
         out.program = s.remoteControlClient;

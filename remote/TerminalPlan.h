@@ -2,6 +2,7 @@
 
 #include "remote/RemoteSettings.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -46,6 +47,7 @@ struct TerminalLaunch {
     QStringList messages;
     QString program; // empty: nothing is started
     QStringList arguments;
+    QByteArray standardInput; // null: none; the RDP password travels here, never in arguments
 };
 
 // The rules of the launch; no database, no window.

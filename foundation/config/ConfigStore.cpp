@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace orvane {
 
@@ -88,13 +89,26 @@ bool belongs(const QByteArray &line, const QString &prefix)
     return QString::fromUtf8(line).startsWith(prefix, Qt::CaseInsensitive);
 }
 
-QByteArray withoutLineEnd(QByteArray line)
+// CR LF, LF and a lone CR each end a line: peers may have written any of them, and a
+// line end that is not recognised would let one entry run into the next. A line end at
+// the very end adds no empty line.
+QByteArrayList splitLines(const QByteArray &bytes)
 {
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
+    QByteArrayList lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << bytes.mid(start, i - start);
+        if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << bytes.mid(start);
+    return lines;
 }
 
 // Lines stay as bytes so that a rewrite copies the other entries exactly as found.
@@ -103,16 +117,10 @@ std::optional<QByteArrayList> readLines(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArrayList lines;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.isEmpty())
-            break;
-        lines << withoutLineEnd(line);
-    }
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return lines;
+    return splitLines(bytes);
 }
 
 bool replaceShadow(const QString &shadowPath, const QByteArrayList &lines)
@@ -124,6 +132,8 @@ bool replaceShadow(const QString &shadowPath, const QByteArrayList &lines)
     bool ok = true;
     for (const QByteArray &line : lines)
         ok = ok && file.write(line + kLineEnd) == line.size() + 2;
+    // On disk before the rename, or a power cut could leave an empty file under the old name.
+    ok = ok && file.flush() && ::fsync(file.handle()) == 0;
     file.close();
     ok = ok && file.error() == QFileDevice::NoError;
     // A rename swaps the whole file at once: a crash mid-write cannot cut the settings short.
@@ -362,10 +372,8 @@ bool FolderWritable(const QString &folderPath)
 bool FileHasContent(const QString &filePath)
 {
     try {
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        return !withoutLineEnd(file.readLine()).isEmpty();
+        const std::optional<QByteArrayList> lines = readLines(filePath);
+        return lines && !lines->isEmpty() && !lines->first().isEmpty();
     } catch (...) {
         return false;
     }

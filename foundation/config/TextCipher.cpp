@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
+#include <grp.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +19,10 @@ namespace orvane {
 
 namespace {
 
-const QString kStoredPrefix = QStringLiteral("v1:");
+// The stored form names its key.
+const QString kMachinePrefix = QStringLiteral("v1:");
+const QString kUserPrefix = QStringLiteral("u1:");
+QString g_keyGroup = QStringLiteral("orvane");
 constexpr qsizetype kKeyBytes = crypto_secretbox_KEYBYTES;
 constexpr qsizetype kNonceBytes = crypto_secretbox_NONCEBYTES;
 constexpr qsizetype kMacBytes = crypto_secretbox_MACBYTES;
@@ -40,53 +46,104 @@ private:
     unsigned char m_bytes[kKeyBytes] = {};
 };
 
-bool readKey(const QString &path, Key &key)
+void say(QString *problem, const QString &text)
+{
+    if (problem)
+        *problem = text;
+}
+
+enum class KeyRead { Ok, Missing, Failed };
+
+KeyRead readKey(const QString &path, Key &key, QString *problem)
 {
     QFile file(path);
     // Unbuffered: the key should not linger in a read buffer.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (!QFileInfo::exists(path))
+            return KeyRead::Missing;
+        say(problem, QStringLiteral("cannot read the key file %1: %2%3")
+                         .arg(path, file.errorString(),
+                              file.error() == QFileDevice::PermissionsError
+                                  ? QStringLiteral(" (an administrator adds this account to the group %1)")
+                                        .arg(g_keyGroup)
+                                  : QString()));
+        return KeyRead::Failed;
+    }
     char extra = 0;
-    return file.read(reinterpret_cast<char *>(key.data()), kKeyBytes) == kKeyBytes &&
-           file.read(&extra, 1) == 0;
+    if (file.read(reinterpret_cast<char *>(key.data()), kKeyBytes) == kKeyBytes && file.read(&extra, 1) == 0)
+        return KeyRead::Ok;
+    say(problem, QStringLiteral("the key file %1 is damaged (it must hold exactly %2 bytes)")
+                     .arg(path)
+                     .arg(kKeyBytes));
+    return KeyRead::Failed;
 }
 
-bool createKeyFile(const QString &path)
+bool createKeyFile(const QString &path, CipherKey which, QString *problem)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder) && which == CipherKey::User)
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The machine key is for every technician: the group reads it. Without the group it
+    // stays the owner's, as before; never readable by everyone.
+    const group *readers =
+        which == CipherKey::Machine ? ::getgrnam(QFile::encodeName(g_keyGroup).constData()) : nullptr;
+    const mode_t mode = readers ? S_IRUSR | S_IWUSR | S_IRGRP : S_IRUSR | S_IWUSR;
     const QByteArray target = QFile::encodeName(path);
     QByteArray scratch = target + ".XXXXXX";
     const int fd = ::mkstemp(scratch.data());
-    if (fd < 0)
+    if (fd < 0) {
+        say(problem, QStringLiteral("cannot create the key file %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
+    }
     Key key;
     randombytes_buf(key.data(), kKeyBytes);
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::write(fd, key.data(), kKeyBytes) == kKeyBytes &&
-              ::fsync(fd) == 0;
+    // Owner and group are set before the key is written, so it is never readable by others.
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+              (!readers || ::fchown(fd, uid_t(-1), readers->gr_gid) == 0) && ::fchmod(fd, mode) == 0 &&
+              ::write(fd, key.data(), kKeyBytes) == kKeyBytes && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     // link() never replaces: when two programs race, both keep the key that landed first.
     ok = ok && (::link(scratch.constData(), target.constData()) == 0 || errno == EEXIST);
+    const int failure = errno;
     ::unlink(scratch.constData());
+    if (!ok)
+        say(problem, QStringLiteral("cannot create the key file %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(failure))));
     return ok;
 }
 
-bool loadKey(Key &key, bool createWhenMissing)
+bool loadKey(Key &key, CipherKey which, bool createWhenMissing, QString *problem)
 {
-    const QString path = CipherKeyFile();
-    if (path.isEmpty())
+    const QString path = CipherKeyFile(which);
+    if (path.isEmpty()) {
+        say(problem, QStringLiteral("no folder for the key file (common application data is unknown)"));
         return false;
-    if (readKey(path, key))
+    }
+    switch (readKey(path, key, problem)) {
+    case KeyRead::Ok:
         return true;
-    // A damaged or unreadable key is never replaced: that would orphan every stored secret.
-    if (!createWhenMissing || QFileInfo::exists(path))
+    case KeyRead::Failed:
+        // A damaged or unreadable key is never replaced: that would orphan every stored secret.
         return false;
-    return createKeyFile(path) && readKey(path, key);
+    case KeyRead::Missing:
+        break;
+    }
+    if (!createWhenMissing) {
+        say(problem, QStringLiteral("the key file %1 does not exist").arg(path));
+        return false;
+    }
+    return createKeyFile(path, which, problem) && readKey(path, key, problem) == KeyRead::Ok;
 }
 
 } // namespace
 
-QString CipherKeyFile()
+QString CipherKeyFile(CipherKey key)
 {
+    if (key == CipherKey::User) {
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        return config.isEmpty() ? QString() : config + QStringLiteral("/vantora/orvane-user.key");
+    }
     const QString configured = qEnvironmentVariable("ORVANE_KEY_FILE");
     if (!configured.isEmpty())
         return configured;
@@ -94,13 +151,27 @@ QString CipherKeyFile()
     return base.isEmpty() ? QString() : base + QStringLiteral("/Nextrel Software/orvane.key");
 }
 
-QString EncipherText(const QString &plain)
+QString MachineKeyGroup()
 {
-    if (plain.isEmpty() || !sodiumReady())
+    return g_keyGroup;
+}
+
+void setMachineKeyGroup(const QString &group)
+{
+    g_keyGroup = group;
+}
+
+std::optional<QString> EncipherText(const QString &plain, QString *problem, CipherKey which)
+{
+    if (plain.isEmpty())
         return QString();
+    if (!sodiumReady()) {
+        say(problem, QStringLiteral("the cipher library could not start"));
+        return std::nullopt;
+    }
     Key key;
-    if (!loadKey(key, true))
-        return QString();
+    if (!loadKey(key, which, true, problem))
+        return std::nullopt;
     QByteArray message = plain.toUtf8();
     QByteArray box(kNonceBytes + kMacBytes + message.size(), Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(box.data());
@@ -108,25 +179,38 @@ QString EncipherText(const QString &plain)
     crypto_secretbox_easy(out + kNonceBytes, reinterpret_cast<const unsigned char *>(message.constData()),
                           message.size(), out, key.data());
     sodium_memzero(message.data(), message.size());
-    return kStoredPrefix + QString::fromLatin1(box.toBase64());
+    return (which == CipherKey::User ? kUserPrefix : kMachinePrefix) + QString::fromLatin1(box.toBase64());
 }
 
-QString DecipherText(const QString &stored)
+std::optional<QString> DecipherText(const QString &stored, QString *problem)
 {
-    if (!stored.startsWith(kStoredPrefix) || !sodiumReady())
+    if (stored.isEmpty())
         return QString();
+    const bool user = stored.startsWith(kUserPrefix);
+    if (!user && !stored.startsWith(kMachinePrefix)) {
+        say(problem, QStringLiteral("the stored value is not an enciphered text"));
+        return std::nullopt;
+    }
+    if (!sodiumReady()) {
+        say(problem, QStringLiteral("the cipher library could not start"));
+        return std::nullopt;
+    }
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
-        stored.mid(kStoredPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() < kNonceBytes + kMacBytes)
-        return QString();
+        stored.mid(kMachinePrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < kNonceBytes + kMacBytes) {
+        say(problem, QStringLiteral("the stored value is damaged"));
+        return std::nullopt;
+    }
     Key key;
-    if (!loadKey(key, false))
-        return QString();
+    if (!loadKey(key, user ? CipherKey::User : CipherKey::Machine, false, problem))
+        return std::nullopt;
     const auto *box = reinterpret_cast<const unsigned char *>(decoded.decoded.constData());
     QByteArray message(decoded.decoded.size() - kNonceBytes - kMacBytes, Qt::Uninitialized);
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(message.data()), box + kNonceBytes,
-                                   decoded.decoded.size() - kNonceBytes, box, key.data()) != 0)
-        return QString();
+                                   decoded.decoded.size() - kNonceBytes, box, key.data()) != 0) {
+        say(problem, QStringLiteral("the stored value was enciphered with another key or is damaged"));
+        return std::nullopt;
+    }
     const QString plain = QString::fromUtf8(message);
     sodium_memzero(message.data(), message.size());
     return plain;

@@ -13,50 +13,174 @@ constexpr int kDefaultConnectTimeout = 15;
 // ADO's default command time-out: FreeTDS has none of its own, so a dead server would hang.
 constexpr int kQueryTimeout = 30;
 
-// ODBC's escaping for a value: braces around anything the parser could split on.
-QString odbcValue(const QString &v)
+const QString kProvider = QStringLiteral("Provider");
+const QString kDataSource = QStringLiteral("Data Source");
+
+bool isSpace(QChar c)
 {
-    const bool plain = !v.isEmpty() && !v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) &&
-                       !v.contains(QLatin1Char('}')) && !v.contains(QLatin1Char('=')) && v.trimmed() == v;
-    if (plain)
-        return v;
-    QString escaped = v;
-    escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
-    return QLatin1Char('{') + escaped + QLatin1Char('}');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-bool providerIsSqlServer(const QString &provider)
+// ADO reads a value plainly unless it starts with a quote; a plain value ends at ";" and
+// loses its outer blanks.
+bool needsAdoQuotes(const QString &v)
 {
-    const QString p = provider.toLower();
-    return p.startsWith(QLatin1String("sqloledb")) || p.startsWith(QLatin1String("sqlncli")) ||
-           p.startsWith(QLatin1String("msoledbsql"));
+    if (v.isEmpty())
+        return false;
+    return v.contains(QLatin1Char(';')) || v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'') ||
+           isSpace(v.front()) || isSpace(v.back());
+}
+
+void say(QString *problem, const QString &text)
+{
+    if (problem)
+        *problem = text;
+}
+
+void readSqlite(const ConnectionPairs &pairs, ConnectionTarget &target)
+{
+    const QString source = connectionValue(pairs, kDataSource);
+    if (source.isEmpty()) {
+        target.problem =
+            QStringLiteral("A cadeia de ligação não indica o ficheiro da base de dados (Data Source).");
+        return;
+    }
+    target.kind = ConnectionTarget::Sqlite;
+    target.sqlitePath = QFileInfo(source).absoluteFilePath();
+}
+
+void readSqlServer(const ConnectionPairs &pairs, ConnectionTarget &target)
+{
+    // "host", "host,port", "host\instance", optionally prefixed "tcp:".
+    QString host = connectionValue(pairs, kDataSource);
+    if (host.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+        host = host.mid(4);
+    QString port = QStringLiteral("1433");
+    const qsizetype comma = host.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        port = host.mid(comma + 1).trimmed();
+        host = host.left(comma).trimmed();
+    }
+    const bool named = host.contains(QLatin1Char('\\'));
+
+    bool ok = false;
+    int timeout = connectionValue(pairs, QStringLiteral("Connect Timeout")).toInt(&ok);
+    if (!ok || timeout < 0)
+        timeout = kDefaultConnectTimeout;
+
+    struct Attribute {
+        const char *odbcName;
+        QString value;
+        const char *adoName; // for the error text
+    };
+    QList<Attribute> attributes{{"SERVER", host, "Data Source"}};
+    if (!named)
+        attributes.append({"PORT", port, "Data Source"});
+    const QString catalog = connectionValue(pairs, QStringLiteral("Initial Catalog"));
+    if (!catalog.isEmpty())
+        attributes.append({"DATABASE", catalog, "Initial Catalog"});
+    attributes.append({"UID", connectionValue(pairs, QStringLiteral("User ID")), "User ID"});
+    attributes.append({"PWD", connectionValue(pairs, QStringLiteral("Password")), "Password"});
+
+    QStringList parts{QStringLiteral("DRIVER=") + freeTdsDriver()};
+    for (const Attribute &a : std::as_const(attributes)) {
+        const std::optional<QString> quoted = odbcValue(a.value);
+        if (!quoted) {
+            target.problem =
+                QStringLiteral("O valor de \"%1\" contém \"};\", que o controlador do SQL Server não aceita.")
+                    .arg(QLatin1String(a.adoName));
+            return;
+        }
+        parts << QLatin1String(a.odbcName) + QLatin1Char('=') + *quoted;
+    }
+    // Plain values last: FreeTDS keeps the closing brace of a braced value at the very end.
+    parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
+    target.kind = ConnectionTarget::SqlServer;
+    target.odbcConnectString = parts.join(QLatin1Char(';'));
+    target.odbcConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                                    .arg(timeout)
+                                    .arg(kQueryTimeout);
+}
+
+struct Provider {
+    const char *name;
+    bool prefix; // the name also matches as the start of a longer one ("SQLOLEDB.1")
+    void (*read)(const ConnectionPairs &, ConnectionTarget &);
+};
+
+constexpr Provider kProviders[] = {
+    {"SQLite", false, readSqlite},
+    {"SQLOLEDB", true, readSqlServer},
+    {"SQLNCLI", true, readSqlServer},
+    {"MSOLEDBSQL", true, readSqlServer},
+};
+
+const Provider *providerNamed(const QString &name)
+{
+    for (const Provider &p : kProviders) {
+        const QLatin1String known(p.name);
+        if (p.prefix ? name.startsWith(known, Qt::CaseInsensitive)
+                     : name.compare(known, Qt::CaseInsensitive) == 0)
+            return &p;
+    }
+    return nullptr;
 }
 
 } // namespace
 
-QHash<QString, QString> parseAdoPairs(const QString &cs)
+QString buildConnectionString(const ConnectionPairs &pairs)
 {
-    QHash<QString, QString> pairs;
-    qsizetype i = 0;
+    QString cs;
+    for (const ConnectionPair &pair : pairs) {
+        Q_ASSERT(!pair.key.contains(QLatin1Char('=')) && !pair.key.contains(QLatin1Char(';')));
+        if (!cs.isEmpty())
+            cs += QLatin1Char(';');
+        cs += pair.key + QLatin1Char('=');
+        if (needsAdoQuotes(pair.value)) {
+            QString quoted = pair.value;
+            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            cs += QLatin1Char('"') + quoted + QLatin1Char('"');
+        } else {
+            cs += pair.value;
+        }
+    }
+    return cs;
+}
+
+std::optional<ConnectionPairs> parseConnectionPairs(const QString &cs, QString *problem)
+{
+    ConnectionPairs pairs;
     const qsizetype n = cs.size();
+    qsizetype i = 0;
     while (i < n) {
+        // A blank part (";;" or the ";" at the end) carries nothing.
+        while (i < n && isSpace(cs.at(i)))
+            ++i;
+        if (i < n && cs.at(i) == QLatin1Char(';')) {
+            ++i;
+            continue;
+        }
+        if (i == n)
+            break;
         const qsizetype eq = cs.indexOf(QLatin1Char('='), i);
         const qsizetype semi = cs.indexOf(QLatin1Char(';'), i);
         if (eq < 0 || (semi >= 0 && semi < eq)) {
-            // A part without "=" carries nothing.
-            if (semi < 0)
-                break;
-            i = semi + 1;
-            continue;
+            say(problem, QStringLiteral("A cadeia de ligação tem uma parte sem \"=\": \"%1\".")
+                             .arg(cs.mid(i, semi < 0 ? -1 : semi - i).trimmed()));
+            return std::nullopt;
         }
-        const QString key = cs.mid(i, eq - i).trimmed().toLower();
+        const QString key = cs.mid(i, eq - i).trimmed();
+        if (key.isEmpty()) {
+            say(problem, QStringLiteral("A cadeia de ligação tem um valor sem nome."));
+            return std::nullopt;
+        }
         qsizetype j = eq + 1;
-        while (j < n && cs.at(j) == QLatin1Char(' '))
+        while (j < n && isSpace(cs.at(j)))
             ++j;
         QString value;
         if (j < n && (cs.at(j) == QLatin1Char('"') || cs.at(j) == QLatin1Char('\''))) {
-            const QChar quote = cs.at(j);
-            ++j;
+            const QChar quote = cs.at(j++);
+            bool closed = false;
             while (j < n) {
                 if (cs.at(j) == quote) {
                     if (j + 1 < n && cs.at(j + 1) == quote) {
@@ -65,21 +189,59 @@ QHash<QString, QString> parseAdoPairs(const QString &cs)
                         continue;
                     }
                     ++j;
+                    closed = true;
                     break;
                 }
                 value += cs.at(j++);
             }
-            const qsizetype end = cs.indexOf(QLatin1Char(';'), j);
-            i = end < 0 ? n : end + 1;
+            while (j < n && isSpace(cs.at(j)))
+                ++j;
+            if (!closed || (j < n && cs.at(j) != QLatin1Char(';'))) {
+                say(problem,
+                    QStringLiteral("O valor de \"%1\" na cadeia de ligação está mal delimitado.").arg(key));
+                return std::nullopt;
+            }
         } else {
             const qsizetype end = cs.indexOf(QLatin1Char(';'), j);
             value = cs.mid(j, end < 0 ? -1 : end - j).trimmed();
-            i = end < 0 ? n : end + 1;
+            j = end < 0 ? n : end;
         }
-        if (!key.isEmpty() && !pairs.contains(key))
-            pairs.insert(key, value);
+        i = j < n ? j + 1 : n;
+        for (const ConnectionPair &seen : std::as_const(pairs)) {
+            if (seen.key.compare(key, Qt::CaseInsensitive) == 0) {
+                say(problem, QStringLiteral("A cadeia de ligação indica \"%1\" mais de uma vez.").arg(key));
+                return std::nullopt;
+            }
+        }
+        pairs.append({key, value});
     }
     return pairs;
+}
+
+QString connectionValue(const ConnectionPairs &pairs, const QString &key)
+{
+    for (const ConnectionPair &pair : pairs) {
+        if (pair.key.compare(key, Qt::CaseInsensitive) == 0)
+            return pair.value;
+    }
+    return QString();
+}
+
+QString sqliteConnectionString(const QString &file)
+{
+    return buildConnectionString({{kProvider, QStringLiteral("SQLite")}, {kDataSource, file}});
+}
+
+std::optional<QString> odbcValue(const QString &v)
+{
+    // FreeTDS reads a braced value up to the first "};" exactly as it stands: it does not
+    // undo ODBC's doubled "}}" (checked against the driver). So a value goes in braces
+    // unchanged, and one holding "};" cannot be given to it at all.
+    if (v.contains(QLatin1String("};")))
+        return std::nullopt;
+    const bool plain = !v.isEmpty() && !v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) &&
+                       !v.contains(QLatin1Char('}')) && !v.contains(QLatin1Char('=')) && v.trimmed() == v;
+    return plain ? v : QLatin1Char('{') + v + QLatin1Char('}');
 }
 
 QString sqliteUri(const QString &path)
@@ -113,59 +275,16 @@ QString freeTdsDriver()
 ConnectionTarget parseConnectionString(const QString &cs)
 {
     ConnectionTarget target;
-    const QHash<QString, QString> pairs = parseAdoPairs(cs);
-    const QString provider = pairs.value(QStringLiteral("provider"));
-    const QString source = pairs.value(QStringLiteral("data source"));
-
-    if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
-        if (source.isEmpty()) {
-            target.problem =
-                QStringLiteral("A cadeia de ligação não indica o ficheiro da base de dados (Data Source).");
-            return target;
-        }
-        target.kind = ConnectionTarget::Sqlite;
-        target.sqlitePath = QFileInfo(source).absoluteFilePath();
+    const std::optional<ConnectionPairs> pairs = parseConnectionPairs(cs, &target.problem);
+    if (!pairs)
         return target;
-    }
-    if (!providerIsSqlServer(provider)) {
+    const Provider *provider = providerNamed(connectionValue(*pairs, kProvider));
+    if (!provider) {
         target.problem =
             QStringLiteral("O fornecedor não foi encontrado. Pode não estar instalado correctamente.");
         return target;
     }
-
-    // "host", "host,port", "host\instance", optionally prefixed "tcp:".
-    QString host = source;
-    if (host.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
-        host = host.mid(4);
-    QString port = QStringLiteral("1433");
-    const qsizetype comma = host.indexOf(QLatin1Char(','));
-    if (comma >= 0) {
-        port = host.mid(comma + 1).trimmed();
-        host = host.left(comma).trimmed();
-    }
-    const bool named = host.contains(QLatin1Char('\\'));
-
-    bool ok = false;
-    int timeout = pairs.value(QStringLiteral("connect timeout")).toInt(&ok);
-    if (!ok || timeout < 0)
-        timeout = kDefaultConnectTimeout;
-
-    QStringList parts;
-    parts << QStringLiteral("DRIVER=") + freeTdsDriver();
-    parts << QStringLiteral("SERVER=") + odbcValue(host);
-    if (!named)
-        parts << QStringLiteral("PORT=") + odbcValue(port);
-    const QString catalog = pairs.value(QStringLiteral("initial catalog"));
-    if (!catalog.isEmpty())
-        parts << QStringLiteral("DATABASE=") + odbcValue(catalog);
-    parts << QStringLiteral("UID=") + odbcValue(pairs.value(QStringLiteral("user id")));
-    parts << QStringLiteral("PWD=") + odbcValue(pairs.value(QStringLiteral("password")));
-    parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
-    target.kind = ConnectionTarget::SqlServer;
-    target.odbcConnectString = parts.join(QLatin1Char(';'));
-    target.odbcConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
-                                    .arg(timeout)
-                                    .arg(kQueryTimeout);
+    provider->read(*pairs, target);
     return target;
 }
 

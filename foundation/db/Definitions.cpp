@@ -2,6 +2,8 @@
 
 #include "foundation/config/ConfigStore.h"
 #include "foundation/config/TextCipher.h"
+#include "foundation/db/ConnectionString.h"
+#include "foundation/errors/OrvaneError.h"
 
 namespace orvane {
 
@@ -43,17 +45,26 @@ QString EmbeddedDatabaseFile(DataDefinition d)
 QString DefinitionConnectionString(DataDefinition d)
 {
     if (!usesSqlServer())
-        return QStringLiteral("Provider=SQLite;Data Source=") + EmbeddedDatabaseFile(d);
+        return sqliteConnectionString(EmbeddedDatabaseFile(d));
 
     // The password is never stored in the clear and there is no built-in login.
     const std::optional<QString> stored =
         ObterValorString(kKeyDatabase, QStringLiteral("Password"), std::nullopt);
-    const QString password = stored && !stored->isEmpty() ? DecipherText(*stored) : QString();
-    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + password +
-           QStringLiteral(";Persist Security Info=True;User ID=") +
-           setting(QStringLiteral("UserID"), QString()) + QStringLiteral(";Initial Catalog=") + catalog(d) +
-           QStringLiteral(";Data Source=") +
-           setting(QStringLiteral("DataSource"), QStringLiteral("localhost")) + QLatin1Char(';');
+    QString problem;
+    const std::optional<QString> password = DecipherText(stored.value_or(QString()), &problem);
+    // Sending an empty password instead would only add a failed login on the server.
+    if (!password)
+        throw OrvaneError(kErrInternal,
+                          QStringLiteral("A palavra-passe da base de dados não pode ser decifrada: ") +
+                              problem);
+    return buildConnectionString({{QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1")},
+                                  {QStringLiteral("Password"), *password},
+                                  {QStringLiteral("Persist Security Info"), QStringLiteral("True")},
+                                  {QStringLiteral("User ID"), setting(QStringLiteral("UserID"), QString())},
+                                  {QStringLiteral("Initial Catalog"), catalog(d)},
+                                  {QStringLiteral("Data Source"),
+                                   setting(QStringLiteral("DataSource"), QStringLiteral("localhost"))}}) +
+           QLatin1Char(';'); // the definition's own text ends so
 }
 
 } // namespace orvane

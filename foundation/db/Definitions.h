@@ -15,6 +15,7 @@ inline const QString kKeyDatabase = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE
 
 // "Provider=SQLite;Data Source=<folder>/Nextrel.db" (or Licserver.db) by default;
 // with the SQL Server provider the ADO form with Initial Catalog Nextrel or Licserver.
+// Throws OrvaneError when the stored password cannot be deciphered.
 QString DefinitionConnectionString(DataDefinition d);
 // The "SqliteFolder" setting, else the common application data + "/Nextrel Software/Data".
 QString EmbeddedDatabaseFolder();

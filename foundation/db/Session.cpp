@@ -3,6 +3,7 @@
 #include "foundation/config/ConfigStore.h"
 #include "foundation/config/TextCipher.h"
 #include "foundation/db/Connection.h"
+#include "foundation/db/ConnectionString.h"
 #include "foundation/db/ServerDialogHost.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/errors/OrvaneError.h"
@@ -88,13 +89,17 @@ bool OpenConnection(Connection &cn, const QString &keyName, QString &connectionS
         const auto dataSource = connectionPart(keyName, "dtDataSource");
         if (!dataSource)
             return false;
-        const QString password = DecipherText(*storedPassword);
-        connectionString = QStringLiteral("Provider=SQLOLEDB.1;") + QStringLiteral("Persist Security Info=") +
-                           *securityInfo + QStringLiteral(";") + QStringLiteral("User ID=") + *user +
-                           QStringLiteral(";") + QStringLiteral("Password=") + password +
-                           QStringLiteral(";") + QStringLiteral("Initial Catalog=") + *catalog +
-                           QStringLiteral(";") + QStringLiteral("Data Source=") + *dataSource +
-                           QStringLiteral(";") + QStringLiteral("Connect Timeout=15");
+        // A password that cannot be deciphered is not tried: a wrong one counts as a failed login.
+        const std::optional<QString> password = DecipherText(*storedPassword);
+        if (!password)
+            return false;
+        connectionString = buildConnectionString({{QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1")},
+                                                  {QStringLiteral("Persist Security Info"), *securityInfo},
+                                                  {QStringLiteral("User ID"), *user},
+                                                  {QStringLiteral("Password"), *password},
+                                                  {QStringLiteral("Initial Catalog"), *catalog},
+                                                  {QStringLiteral("Data Source"), *dataSource},
+                                                  {QStringLiteral("Connect Timeout"), QStringLiteral("15")}});
     }
     // Reopening a connection that is open but no longer works must really reconnect.
     if (!isClosed(cn)) {

@@ -88,11 +88,12 @@ bool write(const QString &rootName, const QString &subKey, const QString &valueN
     if (!group || !usableValueName(valueName))
         return false;
     QSettings settings(filePath(), QSettings::IniFormat);
-    // QSettings rewrites the whole file from what it read: a file it could not read
-    // would lose every other value.
+    // QSettings rewrites the whole file from what it understood: a line it could not read
+    // would be lost, so a file that did not parse cleanly is left exactly as it is. The
+    // file is only read on first use, so the status means something after allKeys().
+    const QStringList keys = settings.allKeys();
     if (settings.status() != QSettings::NoError)
         return false;
-    const QStringList keys = settings.allKeys();
     QString key = findKey(keys, *group + QLatin1Char('/') + valueName);
     if (key.isEmpty()) {
         QString spelled = findGroup(keys, *group);

@@ -17,6 +17,7 @@ public:
         QString title;
         MsgIcon icon = MsgIcon::None;
         QStringList arguments; // program arguments for "start"
+        QByteArray input;      // standard input given to a "start"
     };
 
     ScriptedUi();           // installs itself
@@ -28,6 +29,8 @@ public:
                                     const QString &defaultText) override;
     bool openDocument(const QString &pathOrUrl) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
+    bool startProgramWithInput(const QString &program, const QStringList &arguments,
+                               const QByteArray &input) override;
     void setBusy(bool busy) override;
 
     QQueue<bool> questionAnswers;

@@ -34,6 +34,11 @@ UiService *g_ui = nullptr;
 
 UiService::~UiService() = default;
 
+bool UiService::startProgramWithInput(const QString &, const QStringList &, const QByteArray &)
+{
+    return false;
+}
+
 UiService &ui()
 {
     return g_ui ? *g_ui : static_cast<UiService &>(g_console);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -27,6 +28,11 @@ public:
     virtual bool openDocument(const QString &pathOrUrl) = 0;
     // Starts a program detached, with an argument list (never a shell line).
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
+    // The same, with input on the program's standard input, which is then closed: the way to
+    // hand it a secret, since an argument list is readable by every user of the machine.
+    // A service that does not implement it starts nothing.
+    virtual bool startProgramWithInput(const QString &program, const QStringList &arguments,
+                                       const QByteArray &input);
     // Hourglass pointer on / default pointer back. Nesting is counted.
     virtual void setBusy(bool busy) = 0;
 };

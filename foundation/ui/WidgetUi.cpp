@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace orvane {
 
 namespace {
@@ -89,6 +92,31 @@ bool WidgetUi::startProgram(const QString &program, const QStringList &arguments
     if (program.isEmpty())
         return false;
     return QProcess::startDetached(program, arguments);
+}
+
+bool WidgetUi::startProgramWithInput(const QString &program, const QStringList &arguments,
+                                     const QByteArray &input)
+{
+    if (program.isEmpty())
+        return false;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    // The input goes into the pipe before the program starts, so nothing here waits for it to
+    // read; input larger than the pipe holds fails instead of blocking.
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const bool written = ::write(fds[1], input.constData(), size_t(input.size())) == input.size();
+    ::close(fds[1]);
+    bool started = false;
+    if (written) {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(fds[0]));
+        started = process.startDetached();
+    }
+    ::close(fds[0]);
+    return started;
 }
 
 void WidgetUi::setBusy(bool busy)

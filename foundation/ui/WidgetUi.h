@@ -17,6 +17,8 @@ public:
                                     const QString &defaultText) override;
     bool openDocument(const QString &pathOrUrl) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
+    bool startProgramWithInput(const QString &program, const QStringList &arguments,
+                               const QByteArray &input) override;
     void setBusy(bool busy) override;
 
     int busyDepth() const { return m_busyDepth; }

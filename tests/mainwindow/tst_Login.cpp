@@ -36,6 +36,8 @@ private Q_SLOTS:
     void loginLoop();
     void successRemembersBoth();
     void proposals();
+    void failedEncipheringForgetsNothing();
+    void rememberedPasswordIsTheAccountsOwn();
     void loginWindow();
 };
 
@@ -154,7 +156,7 @@ void TestLogin::successRemembersBoth()
         ObterValorString(kKeyOrvane, QStringLiteral("password"), std::nullopt).value_or(QString());
     QVERIFY(!stored.isEmpty());
     QVERIFY(!stored.contains(QStringLiteral("Segredo")));
-    QCOMPARE(DecipherText(stored), QStringLiteral("Segredo"));
+    QCOMPARE(DecipherText(stored), std::optional<QString>(QStringLiteral("Segredo")));
 
     // A later reconnect refreshes without asking again.
     window.ConnectLicServer();
@@ -192,6 +194,41 @@ void TestLogin::proposals()
         QCOMPARE(login.proposals[0], qMakePair(QStringLiteral("ana"), QStringLiteral("Segredo")));
         QCOMPARE(login.proposals[1], qMakePair(QStringLiteral("ana"), QStringLiteral("Segredo")));
     }
+}
+
+void TestLogin::failedEncipheringForgetsNothing()
+{
+    TestEnv env;
+    RememberedLogin::store(QStringLiteral("ana"), QStringLiteral("Segredo"));
+    const auto stored = [](const char *name) {
+        return ObterValorString(kKeyOrvane, QString::fromLatin1(name), std::nullopt).value_or(QString());
+    };
+    const QString password = stored("password");
+    QFile key(CipherKeyFile(CipherKey::User));
+    QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    key.write("damaged");
+    key.close();
+
+    // Neither an empty password nor a new user beside the old one's password.
+    RememberedLogin::store(QStringLiteral("rui"), QStringLiteral("Novo"));
+    QCOMPARE(stored("username"), QStringLiteral("ana"));
+    QCOMPARE(stored("password"), password);
+}
+
+void TestLogin::rememberedPasswordIsTheAccountsOwn()
+{
+    TestEnv env;
+    RememberedLogin::store(QStringLiteral("ana"), QStringLiteral("Segredo"));
+    QCOMPARE(RememberedLogin::load().password, QStringLiteral("Segredo"));
+
+    // The machine key is readable by every technician; another one's account must not
+    // get this password back from the shared settings.
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (env.root() + QStringLiteral("/other-account")).toLocal8Bit());
+    const RememberedLogin other = RememberedLogin::load();
+    qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(other.user, QStringLiteral("ana"));
+    QCOMPARE(other.password, QString());
 }
 
 void TestLogin::loginWindow()

@@ -19,11 +19,16 @@ void TestLaunchRDP::run_data()
     QTest::addColumn<QString>("stdoutHas");
     QTest::addColumn<QString>("stderrHas");
 
-    QTest::newRow("help") << QStringList{"--help"} << 0 << QStringLiteral("/from-stdin") << QString();
+    QTest::newRow("help tells where the password goes")
+        << QStringList{"--help"} << 0 << QStringLiteral("read from standard input") << QString();
     QTest::newRow("too few arguments")
         << QStringList{"10.0.0.1", "3389"} << 2 << QString() << QStringLiteral("expected 8 arguments");
-    // A password that looks like an option is still a password, and FreeRDP is missing.
-    QTest::newRow("no FreeRDP") << QStringList{"10.0.0.1", "3389", "ana", "EMPRESA", "--help", "1", "0", "0"}
+    // A password in the argument list is readable by everyone: refused, not used.
+    QTest::newRow("password in its position")
+        << QStringList{"10.0.0.1", "3389", "ana", "EMPRESA", "segredo", "1", "0", "0"} << 2 << QString()
+        << QStringLiteral("give the password on standard input");
+    // A user name that looks like an option is still a user name, and FreeRDP is missing.
+    QTest::newRow("no FreeRDP") << QStringList{"10.0.0.1", "3389", "--help", "EMPRESA", "", "1", "0", "0"}
                                 << 127 << QString() << QStringLiteral("freerdp2-x11");
 }
 
@@ -40,6 +45,7 @@ void TestLaunchRDP::run()
     env.insert(QStringLiteral("PATH"), emptyPath.path());
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("ORVANE_BINARY_DIR") + QStringLiteral("/bin/LaunchRDP"), arguments);
+    p.closeWriteChannel();
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), exitCode);
     QVERIFY(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(stdoutHas));

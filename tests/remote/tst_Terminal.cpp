@@ -245,7 +245,17 @@ void TestTerminal::launch()
                       .filePath(
                           QStringLiteral("DameWare Development/DameWare Mini Remote Control/dwrcc.exe"));
         QCOMPARE(starts[0].text, expected);
-        QCOMPARE(starts[0].arguments, arguments);
+        if (program == QLatin1String("rdp")) {
+            // The rows give what the launcher receives; its password comes on standard input,
+            // its place in the argument list stays empty.
+            QStringList expectedArguments = arguments;
+            expectedArguments[4].clear();
+            QCOMPARE(starts[0].arguments, expectedArguments);
+            QCOMPARE(starts[0].input, arguments[4].toUtf8() + '\n');
+        } else {
+            QCOMPARE(starts[0].arguments, arguments);
+            QVERIFY(starts[0].input.isNull());
+        }
     }
     QCOMPARE(m_ui->busyDepth, 0);
 }
@@ -265,7 +275,7 @@ void TestTerminal::settingsReplaceTheBuiltInValues()
 {
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kSupportAccountValue), QStringLiteral("suporte"));
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kSupportPasswordValue),
-                       EncipherText(QStringLiteral("n0va")));
+                       EncipherText(QStringLiteral("n0va")).value());
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kAdminWebSiteValue),
                        QStringLiteral("https://gestao.example"));
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kRemoteControlClientValue),
@@ -372,9 +382,12 @@ void TestTerminal::realLauncherGetsPasswordOnStandardInput()
     const QString record = fake.filePath(QStringLiteral("record"));
     QFile script(fake.filePath(QStringLiteral("xfreerdp")));
     QVERIFY(script.open(QIODevice::WriteOnly));
+    // It also records the launcher's own command line, which every local user can read.
     script.write("#!/bin/sh\nfor a in \"$@\"; do echo \"arg:$a\"; done > \"" + record.toUtf8() +
-                 ".tmp\"\n/bin/cat | sed 's/^/in:/' >> \"" + record.toUtf8() + ".tmp\"\nmv \"" +
-                 record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n");
+                 ".tmp\"\n/bin/cat | sed 's/^/in:/' >> \"" + record.toUtf8() +
+                 ".tmp\"\ntr '\\000' '\\n' < /proc/$PPID/cmdline | sed 's/^/launcher:/' >> \"" +
+                 record.toUtf8() + ".tmp\"\nmv \"" + record.toUtf8() + ".tmp\" \"" + record.toUtf8() +
+                 "\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray savedPath = qgetenv("PATH");
@@ -394,9 +407,12 @@ void TestTerminal::realLauncherGetsPasswordOnStandardInput()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
     QFile out(record);
     QVERIFY(out.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(out.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines, (QStringList{"arg:/v:10.0.0.2:3389", "arg:/u:ana", "arg:/d:EMPRESA",
-                                 "arg:/from-stdin:force", "in:segredo"}));
+    const QStringList lines = QString::fromUtf8(out.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 5), (QStringList{"arg:/v:10.0.0.2:3389", "arg:/u:ana", "arg:/d:EMPRESA",
+                                           "arg:/from-stdin:force", "in:segredo"}));
+    QCOMPARE(lines.mid(6, 8), (QStringList{"launcher:10.0.0.2", "launcher:3389", "launcher:ana",
+                                           "launcher:EMPRESA", "launcher:", "launcher:1", "launcher:0",
+                                           "launcher:0"}));
     QCOMPARE(m_reports, QStringList());
 }
 

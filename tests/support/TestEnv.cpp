@@ -5,12 +5,14 @@
 namespace orvane::test {
 
 namespace {
-const char *const kVars[4] = {"ORVANE_REGISTRY", "ORVANE_COMMON_APPDATA", "ORVANE_DESKTOP", "ORVANE_PROGRAM_FILES"};
-}
+// XDG_CONFIG_HOME: the user's own configuration (the per-user cipher key) stays in the test too.
+const char *const kVars[5] = {"ORVANE_REGISTRY", "ORVANE_COMMON_APPDATA", "ORVANE_DESKTOP",
+                              "ORVANE_PROGRAM_FILES", "XDG_CONFIG_HOME"};
+} // namespace
 
 TestEnv::TestEnv()
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         m_saved[i] = qgetenv(kVars[i]);
     QDir(root()).mkpath(QStringLiteral("appdata"));
     QDir(root()).mkpath(QStringLiteral("desktop"));
@@ -19,11 +21,12 @@ TestEnv::TestEnv()
     qputenv("ORVANE_COMMON_APPDATA", appData().toLocal8Bit());
     qputenv("ORVANE_DESKTOP", desktop().toLocal8Bit());
     qputenv("ORVANE_PROGRAM_FILES", programFiles().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (root() + QStringLiteral("/config")).toLocal8Bit());
 }
 
 TestEnv::~TestEnv()
 {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         if (m_saved[i].isNull())
             qunsetenv(kVars[i]);
         else

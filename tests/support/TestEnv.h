@@ -24,7 +24,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_saved[4];
+    QByteArray m_saved[5];
 };
 
 } // namespace orvane::test

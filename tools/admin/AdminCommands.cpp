@@ -6,6 +6,7 @@
 #include "foundation/db/Definitions.h"
 #include "foundation/errors/OrvaneError.h"
 #include "foundation/sqltext/SqlText.h"
+#include "tools/admin/CommandLine.h"
 #include "tools/admin/DataGenerator.h"
 #include "tools/admin/ScriptFiles.h"
 #include "tools/admin/SqliteFile.h"
@@ -16,17 +17,10 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
-#include <termios.h>
-#include <unistd.h>
 
 namespace orvane::admin {
 
 namespace {
-
-// Wrong use of the command line, as opposed to a failure while doing the work.
-struct UsageError {
-    QString message;
-};
 
 QTextStream &out()
 {
@@ -39,43 +33,6 @@ QTextStream &err()
     static QTextStream stream(stderr);
     return stream;
 }
-
-// Takes "--name value" style options and flags out of args; what remains is positional.
-class Arguments {
-public:
-    explicit Arguments(QStringList args) : m_args(std::move(args)) {}
-
-    bool flag(const QString &name) { return m_args.removeAll(name) > 0; }
-
-    QString option(const QString &name)
-    {
-        const int at = m_args.indexOf(name);
-        if (at < 0)
-            return {};
-        if (at + 1 >= m_args.size())
-            throw UsageError{name + QStringLiteral(" needs a value")};
-        const QString value = m_args.at(at + 1);
-        m_args.remove(at, 2);
-        return value;
-    }
-
-    // The positional arguments, after every option and flag was taken.
-    QStringList positional(int min, int max) const
-    {
-        for (const QString &arg : m_args) {
-            if (arg.startsWith(QStringLiteral("--")))
-                throw UsageError{QStringLiteral("unknown option ") + arg};
-        }
-        if (m_args.size() < min)
-            throw UsageError{QStringLiteral("missing arguments")};
-        if (m_args.size() > max)
-            throw UsageError{QStringLiteral("unexpected argument ") + m_args.at(max)};
-        return m_args;
-    }
-
-private:
-    QStringList m_args;
-};
 
 DataDefinition definitionNamed(const QString &name)
 {
@@ -112,6 +69,7 @@ QString cellText(const QVariant &value)
     return text;
 }
 
+<<<<<<< HEAD
 // A secret from standard input: one line, not echoed when typed at a terminal.
 QString readSecret(const QString &prompt)
 {
@@ -151,6 +109,9 @@ void writeDemoSettings()
 }
 
 int init(Arguments args)
+=======
+int init(CommandLine args)
+>>>>>>> issue-19
 {
     const bool demo = args.flag(QStringLiteral("--demo"));
     const bool force = args.flag(QStringLiteral("--force"));
@@ -184,9 +145,9 @@ int init(Arguments args)
     return 0;
 }
 
-int query(Arguments args)
+int query(CommandLine args)
 {
-    const QStringList pos = args.positional(2, 2);
+    const QStringList pos = args.positional(2, 2, 1);
     const DataDefinition definition = definitionNamed(pos.at(0));
 
     Connection connection;
@@ -207,7 +168,7 @@ int query(Arguments args)
     return 0;
 }
 
-int user(Arguments args)
+int user(CommandLine args)
 {
     const QString name = args.option(QStringLiteral("--name"));
     const QStringList pos = args.positional(2, 2);
@@ -240,10 +201,10 @@ int user(Arguments args)
     return 0;
 }
 
-int setting(Arguments args)
+int setting(CommandLine args)
 {
     const bool encipher = args.flag(QStringLiteral("--encipher"));
-    const QStringList pos = args.positional(3, 4);
+    const QStringList pos = args.positional(3, 4, 3);
     const QString &keyPath = pos.at(1);
     const QString &valueName = pos.at(2);
     if (pos.at(0) == QStringLiteral("get")) {
@@ -259,14 +220,27 @@ int setting(Arguments args)
     if (pos.at(0) != QStringLiteral("set"))
         throw UsageError{QStringLiteral("unknown setting command \"%1\"").arg(pos.at(0))};
     // A secret on the command line would show in the process list; stdin keeps it out.
+    if (encipher && pos.size() > 3)
+        throw UsageError{QStringLiteral("with --encipher the value is read from standard input only (a "
+                                        "command line can be read by every user of this machine)")};
     const QString data = pos.size() > 3 ? pos.at(3) : readSecret(QStringLiteral("Value: "));
-    if (!DefinirValorString(keyPath, valueName, encipher ? EncipherText(data) : data))
+    QString stored = data;
+    if (encipher) {
+        QString problem;
+        const std::optional<QString> enciphered = EncipherText(data, &problem);
+        if (!enciphered)
+            throw OrvaneError(kErrInternal,
+                              QStringLiteral("cannot encipher the value, \"%1\" under %2 was not changed: %3")
+                                  .arg(valueName, keyPath, problem));
+        stored = *enciphered;
+    }
+    if (!DefinirValorString(keyPath, valueName, stored))
         throw OrvaneError(kErrInternal,
                           QStringLiteral("cannot write \"%1\" under %2").arg(valueName, keyPath));
     return 0;
 }
 
-int ddl(Arguments args)
+int ddl(CommandLine args)
 {
     const QStringList pos = args.positional(1, 1);
     if (pos.at(0).compare(QStringLiteral("sqlserver"), Qt::CaseInsensitive) != 0)
@@ -281,7 +255,7 @@ int ddl(Arguments args)
     return 0;
 }
 
-int generate(Arguments args)
+int generate(CommandLine args)
 {
     QString folder = args.option(QStringLiteral("--folder"));
     const bool force = args.flag(QStringLiteral("--force"));
@@ -345,9 +319,11 @@ QString usage()
                           "  user add <username> --name <full name>\n"
                           "      Add a technician; the password is read from standard input.\n"
                           "  setting get <key path> <value name>\n"
-                          "  setting set <key path> <value name> [data] [--encipher]\n"
+                          "  setting set <key path> <value name> [data]\n"
+                          "  setting set <key path> <value name> --encipher\n"
                           "      Read or write a configuration value. Without data the value is read\n"
-                          "      from standard input; --encipher stores it enciphered (passwords).\n"
+                          "      from standard input; --encipher stores it enciphered (passwords) and\n"
+                          "      takes it from standard input only.\n"
                           "  ddl sqlserver\n"
                           "      Print the SQL Server DDL of both databases (for sqlcmd).\n"
                           "  generate <realistic|stress> [--folder DIR] [--force]\n"
@@ -357,6 +333,9 @@ QString usage()
                           "      Bring databases made by an earlier version to the current schema\n"
                           "      (close OrvaneManager on every workstation first); the earlier files\n"
                           "      are kept beside them as <name>.before-upgrade.\n"
+                          "\n"
+                          "An argument after \"--\" is never an option; a statement or a value may\n"
+                          "also start with \"--\" where the command expects it.\n"
                           "\n"
                           "Exit status: 0 done, 1 failed, 2 wrong usage.\n");
 }
@@ -397,13 +376,15 @@ void createDatabases(const QString &folder, bool force)
 
 int run(const QStringList &arguments)
 {
-    if (arguments.isEmpty() || arguments.contains(QStringLiteral("--help")) ||
-        arguments.contains(QStringLiteral("-h"))) {
+    // Help is an option like any other: after "--" it is data.
+    CommandLine all(arguments);
+    const bool help = all.flag(QStringLiteral("--help")) || all.flag(QStringLiteral("-h"));
+    if (arguments.isEmpty() || help) {
         (arguments.isEmpty() ? err() : out()) << usage() << Qt::flush;
         return arguments.isEmpty() ? 2 : 0;
     }
     const QString command = arguments.first();
-    Arguments rest(arguments.mid(1));
+    CommandLine rest(arguments.mid(1));
     try {
         if (command == QStringLiteral("init"))
             return init(std::move(rest));

@@ -5,14 +5,47 @@
 #include "foundation/errors/OrvaneError.h"
 #include "foundation/sqltext/SqlText.h"
 
+#include <QDir>
 #include <QTcpSocket>
 #include <QTextStream>
 
+#include <algorithm>
+#include <limits>
+#include <sys/resource.h>
+
 namespace orvane {
+
+namespace {
+
+// Kept free beyond the workstations, for the database and the log.
+constexpr int kSpareDescriptors = 4;
+
+// How many more descriptors this process may open.
+int freeDescriptors()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<int>::max();
+    // Only numbers below the limit can be handed out; one open above it takes no room.
+    int open = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc/self/fd"))
+                                    .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (entry.toULongLong() < limit.rlim_cur)
+            ++open;
+    }
+    return int(std::min<rlim_t>(limit.rlim_cur, std::numeric_limits<int>::max())) - open;
+}
+
+} // namespace
 
 CallServerSim::CallServerSim(QTextStream &log, QObject *parent) : QObject(parent), m_log(log)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &CallServerSim::accept);
+    connect(&m_server, &QTcpServer::acceptError, this, &CallServerSim::acceptFailed);
+    // Descriptors opened elsewhere (the database) count too, so the watch also runs on a clock.
+    m_descriptorWatch.setInterval(1000);
+    connect(&m_descriptorWatch, &QTimer::timeout, this, &CallServerSim::watchDescriptors);
 }
 
 CallServerSim::~CallServerSim()
@@ -23,7 +56,11 @@ CallServerSim::~CallServerSim()
 
 bool CallServerSim::listen(const QHostAddress &address, quint16 port)
 {
-    return m_server.listen(address, port);
+    if (!m_server.listen(address, port))
+        return false;
+    m_descriptorWatch.start();
+    watchDescriptors();
+    return true;
 }
 
 quint16 CallServerSim::port() const
@@ -41,6 +78,44 @@ QString CallServerSim::peerName(QTcpSocket *socket) const
     return socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
 }
 
+QString CallServerSim::escaped(const QByteArray &bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        if (c == '\\' || c == '"')
+            text += QLatin1Char('\\') + QLatin1Char(c);
+        else if (c >= 0x20 && c < 0x7f)
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x%1").arg(uint(quint8(c)), 2, 16, QLatin1Char('0'));
+    }
+    return text;
+}
+
+void CallServerSim::acceptFailed()
+{
+    // QTcpServer has stopped accepting by itself; the watch starts it again.
+    if (!m_acceptPaused)
+        m_log << "cannot accept workstations: " << m_server.errorString() << Qt::endl;
+    m_acceptPaused = true;
+}
+
+void CallServerSim::watchDescriptors()
+{
+    // Qt takes running out of descriptors for a passing error and tries the accept again at
+    // once, for as long as the workstation waits: stop listening for it before that happens.
+    const bool room = freeDescriptors() > kSpareDescriptors;
+    if (!room && !m_acceptPaused) {
+        m_server.pauseAccepting();
+        m_acceptPaused = true;
+        m_log << "out of file descriptors: not accepting workstations until one is free" << Qt::endl;
+    } else if (room && m_acceptPaused) {
+        m_server.resumeAccepting();
+        m_acceptPaused = false;
+        m_log << "accepting workstations again" << Qt::endl;
+    }
+}
+
 void CallServerSim::accept()
 {
     while (QTcpSocket *client = m_server.nextPendingConnection()) {
@@ -48,16 +123,18 @@ void CallServerSim::accept()
         m_clients.append(client);
         m_log << "workstation " << name << " connected" << Qt::endl;
         connect(client, &QTcpSocket::readyRead, this, [this, client, name] {
-            // Workstations send their MSNs in their single-byte code page.
-            m_log << "workstation " << name << " registered \"" << QString::fromLatin1(client->readAll())
-                  << '"' << Qt::endl;
+            m_log << "workstation " << name << " registered \"" << escaped(client->readAll()) << '"'
+                  << Qt::endl;
         });
         connect(client, &QTcpSocket::disconnected, this, [this, client, name] {
             m_clients.removeOne(client);
             client->deleteLater();
             m_log << "workstation " << name << " disconnected" << Qt::endl;
         });
+        // The descriptor is closed when the socket is gone: then a waiting one may come in.
+        connect(client, &QObject::destroyed, this, &CallServerSim::watchDescriptors);
     }
+    watchDescriptors();
 }
 
 bool CallServerSim::call(const QString &from, const QString &to)

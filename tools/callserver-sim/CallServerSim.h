@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTimer>
 #include <memory>
 
 class QTcpSocket;
@@ -41,11 +42,17 @@ public:
     QStringList callers;
     QString defaultTo;
 
+    // Received bytes as one line of plain text: printable ASCII as it is, "\\" and "\"" escaped,
+    // every other byte as \xNN, so that no peer can move the cursor or retitle the terminal.
+    static QString escaped(const QByteArray &bytes);
+
 Q_SIGNALS:
     void quitRequested();
 
 private:
     void accept();
+    void acceptFailed();
+    void watchDescriptors();
     QString peerName(QTcpSocket *socket) const;
 
     QTextStream &m_log;
@@ -53,6 +60,8 @@ private:
     QList<QTcpSocket *> m_clients;
     std::unique_ptr<Connection> m_db;
     int m_nextCaller = 0;
+    QTimer m_descriptorWatch;
+    bool m_acceptPaused = false;
 };
 
 } // namespace orvane

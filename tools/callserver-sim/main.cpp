@@ -20,9 +20,10 @@ const char *const kDescription =
     "A stand-in for the ISDN call server, for demos and tests.\n"
     "\n"
     "Listens for workstations on a TCP port and logs the registration text (\"MSNs\")\n"
-    "each one sends. Each call is written into tbRDIS_Server of the main database (the\n"
-    "SqlServer connection definition, the embedded Nextrel.db by default) and announced\n"
-    "to every connected workstation, which reloads its call log.\n"
+    "each one sends, escaped (\\xNN for anything but printable ASCII). Each call is\n"
+    "written into tbRDIS_Server of the main database (the SqlServer connection\n"
+    "definition, the embedded Nextrel.db by default) and announced to every connected\n"
+    "workstation, which reloads its call log.\n"
     "\n"
     "Calls are made by commands on standard input, one a line:\n"
     "  call [FROM [TO]]   log a call (an empty line does the same with the default numbers)\n"
@@ -35,6 +36,8 @@ const char *const kDescription =
     "Shared\\RDIS, so that OrvaneManager on this machine connects here. The settings store\n"
     "and the database are found through ORVANE_REGISTRY and ORVANE_COMMON_APPDATA, as for\n"
     "OrvaneManager. \"listening on PORT\" is printed to standard error once ready.";
+
+constexpr int kMaxEverySeconds = 86400;
 
 // Numbers of the demo contacts (one shared by two contacts) and one nobody knows.
 const QStringList kDemoCallers = {QStringLiteral("253123456"), QStringLiteral("252400800"),
@@ -56,7 +59,8 @@ int main(int argc, char **argv)
     const QCommandLineOption bindOption(QStringLiteral("bind"),
                                         QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                         QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption everyOption(QStringLiteral("every"), QStringLiteral("Log a call every SECONDS."),
+    const QCommandLineOption everyOption(QStringLiteral("every"),
+                                         QStringLiteral("Log a call every SECONDS (1 to 86400)."),
                                          QStringLiteral("SECONDS"));
     const QCommandLineOption fromOption(
         QStringLiteral("from"), QStringLiteral("Calling number of every call."), QStringLiteral("NUMBER"));
@@ -81,8 +85,10 @@ int main(int argc, char **argv)
     int everySeconds = 0;
     if (parser.isSet(everyOption)) {
         everySeconds = parser.value(everyOption).toInt(&ok);
-        if (!ok || everySeconds < 1) {
-            std::fprintf(stderr, "callserver-sim: --every needs a whole number of seconds\n");
+        // The timer counts milliseconds in an int: a day keeps far inside it.
+        if (!ok || everySeconds < 1 || everySeconds > kMaxEverySeconds) {
+            std::fprintf(stderr, "callserver-sim: --every needs a whole number of seconds from 1 to %d\n",
+                         kMaxEverySeconds);
             return 2;
         }
     }

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void rewriteOnlyWhenChanged();
     void registryMatchesWithoutCase();
     void handWrittenRegistryFile();
+    void failedWriteChangesNothing_data();
+    void failedWriteChangesNothing();
 
 private:
     QString shadowFolder() const { return m_env->appData() + QStringLiteral("/Nextrel Software"); }
@@ -192,6 +194,22 @@ void TestConfigStore::read_data()
         << line(K, "username", "a=b:c") << alice << K << "username" << kNull << false << s("a=b:c");
     QTest::newRow("noShadow skips the shadow")
         << line(K, "username", "bob") << alice << K << "username" << kNull << true << s("alice");
+    // Peers may have written any of the three line ends; none lets one entry run into the next.
+    const QByteArray entries = (K + ":Server=srv|" + K + ":username=bob|" + K + ":Port=1").toUtf8();
+    for (const char *end : {"\r", "\n", "\r\n"}) {
+        QByteArray shadow = entries;
+        shadow.replace('|', end);
+        const QByteArray name = QByteArray("line end ") + (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR");
+        QTest::addRow("%s, first entry", name.constData())
+            << shadow << alice << K << "Server" << kNull << false << s("srv");
+        QTest::addRow("%s, middle entry", name.constData())
+            << shadow << alice << K << "username" << kNull << false << s("bob");
+        QTest::addRow("%s, last entry, no end", name.constData())
+            << shadow << alice << K << "Port" << kNull << false << s("1");
+    }
+    QTest::newRow("lone CR then empty line hides nothing after it")
+        << QByteArray("A:x=1\r\r\n" + line(K, "username", "bob")) << alice << K << "username" << kNull
+        << false << s("bob");
     QTest::newRow("reference followed")
         << kNoFile << QStringList{K, "Server", "SREF=" + kOther, kOther, "Server", "srv"} << K << "Server"
         << kNull << false << s("srv");
@@ -315,6 +333,12 @@ void TestConfigStore::write_data()
     QTest::newRow("longer value name left alone")
         << line(K, "usernameX", "a") << alice << K << "bob" << false << true
         << QByteArray(line(K, "usernameX", "a") + bob) << kNull;
+    QTest::newRow("lone CR lines come back with CR LF, none lost")
+        << QByteArray("A:x=1\r" + K.toUtf8() + ":username=old\rB:y=2\r") << alice << K << "bob" << false
+        << true << QByteArray("A:x=1\r\n" + bob + "B:y=2\r\n") << kNull;
+    QTest::newRow("mixed line ends") << QByteArray("A:x=1\rB:y=2\nC:z=3\r\n\rD:w=4") << alice << K << "bob"
+                                     << false << true
+                                     << QByteArray("A:x=1\r\nB:y=2\r\nC:z=3\r\n\r\nD:w=4\r\n" + bob) << kNull;
     QTest::newRow("bare LF lines come back with CR LF")
         << QByteArray("A:x=1\nB:y=2") << alice << K << "bob" << false << true
         << QByteArray("A:x=1\r\nB:y=2\r\n" + bob) << kNull;
@@ -457,6 +481,48 @@ void TestConfigStore::handWrittenRegistryFile()
     QCOMPARE(value("MSNs"), std::optional<QString>(QStringLiteral("1234,5678")));
     QCOMPARE(value("Port"), std::optional<QString>(QStringLiteral("5001")));
     QCOMPARE(value("Class"), kNull);
+}
+
+void TestConfigStore::failedWriteChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("registry");
+    QTest::addColumn<bool>("shadowScratchBlocked");
+    QTest::addColumn<bool>("adminSide"); // WriteRegistryValue, which makes missing keys
+
+    const QByteArray withJunk = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Orvane]\n"
+                                "username=alice\n"
+                                "this line is no setting\n"
+                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Other]\n"
+                                "x=1\n";
+    QTest::newRow("registry line it cannot read") << withJunk << false << false;
+    QTest::newRow("registry line it cannot read, admin side") << withJunk << false << true;
+    QTest::newRow("shadow scratch cannot be made, registry key missing")
+        << QByteArray("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Other]\nx=1\n") << true << false;
+}
+
+void TestConfigStore::failedWriteChangesNothing()
+{
+    QFETCH(QByteArray, registry);
+    QFETCH(bool, shadowScratchBlocked);
+    QFETCH(bool, adminSide);
+
+    if (shadowScratchBlocked) {
+        prepareShadow("A:x=1\r\n" + line(K, "username", "old"));
+        QVERIFY(QDir().mkpath(shadowFolder() + QStringLiteral("/RegShadow.tmp")));
+    } else {
+        prepareShadow(kBlocked);
+    }
+    const QByteArray shadowBefore = shadowState();
+    QFile file(m_env->registryFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(registry);
+    file.close();
+
+    const bool stored = adminSide ? WriteRegistryValue(K, QStringLiteral("username"), QStringLiteral("bob"))
+                                  : DefinirValorString(K, QStringLiteral("username"), QStringLiteral("bob"));
+    QVERIFY(!stored);
+    QCOMPARE(readAll(m_env->registryFile()), registry);
+    QCOMPARE(shadowState(), shadowBefore);
 }
 
 QTEST_GUILESS_MAIN(TestConfigStore)

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <grp.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvane;
 
@@ -23,9 +25,12 @@ private Q_SLOTS:
     void freshNonceEachTime();
     void undecipherable_data();
     void undecipherable();
+    void emptyIsNotFailure();
     void otherKeyCannotDecipher();
     void keyFileMadePrivateOnce();
     void damagedKeyFileIsKept();
+    void machineKeyReadableByItsGroup();
+    void userKeyIsTheAccountsOwn();
 
 private:
     std::unique_ptr<test::TestEnv> m_env;
@@ -40,10 +45,13 @@ void TestTextCipher::initTestCase()
 void TestTextCipher::init()
 {
     m_env = std::make_unique<test::TestEnv>();
+    // Whether this machine has a group "orvane" must not decide the outcome.
+    setMachineKeyGroup(QStringLiteral("orvane-no-such-group"));
 }
 
 void TestTextCipher::cleanup()
 {
+    setMachineKeyGroup(QStringLiteral("orvane"));
     m_env.reset();
 }
 
@@ -60,7 +68,7 @@ void TestTextCipher::roundTrip_data()
 void TestTextCipher::roundTrip()
 {
     QFETCH(QString, plain);
-    const QString stored = EncipherText(plain);
+    const QString stored = EncipherText(plain).value();
     QVERIFY(stored.startsWith(QLatin1String("v1:")));
     QVERIFY(!stored.contains(plain));
     QVERIFY(!stored.contains(QLatin1Char('\n')) && !stored.contains(QLatin1Char('\r')));
@@ -69,8 +77,8 @@ void TestTextCipher::roundTrip()
 
 void TestTextCipher::freshNonceEachTime()
 {
-    const QString first = EncipherText(QStringLiteral("same"));
-    const QString second = EncipherText(QStringLiteral("same"));
+    const QString first = EncipherText(QStringLiteral("same")).value();
+    const QString second = EncipherText(QStringLiteral("same")).value();
     QVERIFY(first != second);
     QCOMPARE(DecipherText(first), DecipherText(second));
 }
@@ -91,7 +99,7 @@ void TestTextCipher::undecipherable_data()
 void TestTextCipher::undecipherable()
 {
     QFETCH(QString, mutation);
-    const QString good = EncipherText(QStringLiteral("segredo"));
+    const QString good = EncipherText(QStringLiteral("segredo")).value();
     QByteArray box = QByteArray::fromBase64(good.mid(3).toLatin1());
 
     QString stored;
@@ -113,20 +121,32 @@ void TestTextCipher::undecipherable()
     } else {
         stored = QStringLiteral("v2:") + good.mid(3);
     }
-    QCOMPARE(DecipherText(stored), QString());
+    QString problem;
+    QCOMPARE(DecipherText(stored, &problem), std::nullopt);
+    QVERIFY(!problem.isEmpty());
+}
+
+void TestTextCipher::emptyIsNotFailure()
+{
+    // Nothing to hide needs no key, and an empty value reads back as empty.
+    QCOMPARE(EncipherText(QString()), std::optional<QString>(QString()));
+    QCOMPARE(DecipherText(QString()), std::optional<QString>(QString()));
+    QVERIFY(!QFileInfo::exists(CipherKeyFile()));
 }
 
 void TestTextCipher::otherKeyCannotDecipher()
 {
-    const QString stored = EncipherText(QStringLiteral("segredo"));
+    const QString stored = EncipherText(QStringLiteral("segredo")).value();
     const QString keyFile = CipherKeyFile();
 
     QVERIFY(QFile::remove(keyFile));
-    QCOMPARE(DecipherText(stored), QString());
+    QString problem;
+    QCOMPARE(DecipherText(stored, &problem), std::nullopt);
+    QVERIFY2(problem.contains(QLatin1String("does not exist")), qPrintable(problem));
     QVERIFY2(!QFileInfo::exists(keyFile), "deciphering must not make a key");
 
-    QVERIFY(!EncipherText(QStringLiteral("other")).isEmpty()); // makes a new key
-    QCOMPARE(DecipherText(stored), QString());
+    QVERIFY(EncipherText(QStringLiteral("other")).has_value()); // makes a new key
+    QCOMPARE(DecipherText(stored), std::nullopt);
 }
 
 void TestTextCipher::keyFileMadePrivateOnce()
@@ -135,7 +155,7 @@ void TestTextCipher::keyFileMadePrivateOnce()
     QCOMPARE(keyFile, m_env->appData() + QStringLiteral("/Nextrel Software/orvane.key"));
     QVERIFY(!QFileInfo::exists(keyFile));
 
-    QVERIFY(!EncipherText(QStringLiteral("a")).isEmpty());
+    QVERIFY(EncipherText(QStringLiteral("a")).has_value());
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(keyFile).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0600));
@@ -145,23 +165,63 @@ void TestTextCipher::keyFileMadePrivateOnce()
     file.close();
     QCOMPARE(key.size(), 32);
 
-    QVERIFY(!EncipherText(QStringLiteral("b")).isEmpty());
+    QVERIFY(EncipherText(QStringLiteral("b")).has_value());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), key);
 }
 
 void TestTextCipher::damagedKeyFileIsKept()
 {
-    const QString stored = EncipherText(QStringLiteral("segredo"));
+    const QString stored = EncipherText(QStringLiteral("segredo")).value();
     QFile file(CipherKeyFile());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("short");
     file.close();
 
-    QCOMPARE(EncipherText(QStringLiteral("x")), QString());
-    QCOMPARE(DecipherText(stored), QString());
+    // A failure is not an empty text that a caller could store in place of the secret.
+    QString problem;
+    QCOMPARE(EncipherText(QStringLiteral("x"), &problem), std::nullopt);
+    QVERIFY2(problem.contains(QLatin1String("damaged")), qPrintable(problem));
+    QCOMPARE(DecipherText(stored), std::nullopt);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("short"));
+}
+
+void TestTextCipher::machineKeyReadableByItsGroup()
+{
+    // A group this process may give files to stands in for "orvane".
+    const group *own = ::getgrgid(::getegid());
+    QVERIFY(own);
+    setMachineKeyGroup(QString::fromLocal8Bit(own->gr_name));
+    const gid_t gid = own->gr_gid;
+
+    QVERIFY(EncipherText(QStringLiteral("a")).has_value());
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(CipherKeyFile()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(info.st_gid, gid);
+}
+
+void TestTextCipher::userKeyIsTheAccountsOwn()
+{
+    const QString stored = EncipherText(QStringLiteral("lembrada"), nullptr, CipherKey::User).value();
+    QVERIFY(stored.startsWith(QLatin1String("u1:")));
+    QCOMPARE(DecipherText(stored), std::optional<QString>(QStringLiteral("lembrada")));
+
+    const QString keyFile = CipherKeyFile(CipherKey::User);
+    QCOMPARE(keyFile, m_env->root() + QStringLiteral("/config/vantora/orvane-user.key"));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(keyFile).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QVERIFY2(!QFileInfo::exists(CipherKeyFile(CipherKey::Machine)), "the machine key is not needed for it");
+
+    // Another account has another configuration folder, and no way to read it back.
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (m_env->root() + QStringLiteral("/other")).toLocal8Bit());
+    QString problem;
+    QCOMPARE(DecipherText(stored, &problem), std::nullopt);
+    qputenv("XDG_CONFIG_HOME", saved);
+    QVERIFY2(problem.contains(QLatin1String("does not exist")), qPrintable(problem));
 }
 
 QTEST_GUILESS_MAIN(TestTextCipher)

@@ -456,7 +456,7 @@ void TestConnection::connectionStrings_data()
     // A password cannot add or override attributes of the ODBC string.
     QTest::newRow("quoted password with separators")
         << "Provider=SQLOLEDB.1;User ID=u;Password=\"a;b}c=d\";Initial Catalog=X;Data Source=h"
-        << driver + ";SERVER=h;PORT=1433;DATABASE=X;UID=u;PWD={a;b}}c=d};TDS_Version=7.4;ClientCharset=UTF-8"
+        << driver + ";SERVER=h;PORT=1433;DATABASE=X;UID=u;PWD={a;b}c=d};TDS_Version=7.4;ClientCharset=UTF-8"
         << "SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=30";
     QTest::newRow("empty password")
         << "Provider=SQLOLEDB.1;User ID=u;Password=;Initial Catalog=X;Data Source=h"

@@ -233,7 +233,7 @@ void TestSession::definitions()
         const QString name = s.section(QLatin1Char('='), 0, 0);
         QString value = s.section(QLatin1Char('='), 1);
         if (name == QLatin1String("Password"))
-            value = EncipherText(value);
+            value = EncipherText(value).value();
         QVERIFY(DefinirValorString(kKeyDatabase, name, value));
     }
 
@@ -267,7 +267,7 @@ void TestSession::openConnectionFromSettings()
     const QList<std::pair<QString, QString>> values = {
         {QStringLiteral("dtSecurityInfo"), QStringLiteral("True")},
         {QStringLiteral("dtUser"), QStringLiteral("tecnico")},
-        {QStringLiteral("dtPassword"), EncipherText(QStringLiteral("s3cr3t"))},
+        {QStringLiteral("dtPassword"), EncipherText(QStringLiteral("s3cr3t")).value()},
         {QStringLiteral("dtInitialCatalog"), QStringLiteral("Licserver")},
         {QStringLiteral("dtDataSource"), QStringLiteral("127.0.0.1,%1").arg(port)}};
     for (const auto &[name, value] : values) {

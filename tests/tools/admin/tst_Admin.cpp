@@ -218,12 +218,88 @@ private Q_SLOTS:
         QCOMPARE(stored.exitCode, 0);
         const QString value = stored.lines().value(0);
         QVERIFY(!value.contains(QStringLiteral("s3cret")));
-        QCOMPARE(orvane::DecipherText(value), QStringLiteral("s3cret"));
+        QCOMPARE(orvane::DecipherText(value), std::optional<QString>(QStringLiteral("s3cret")));
 
         QCOMPARE(admin({"setting", "get", key, "NoSuchValue"}).exitCode, 1);
+
+        // A secret on the command line would be in the process list for everyone to read.
+        const Result onCommandLine = admin({"setting", "set", key, "Password", "n0v0", "--encipher"});
+        QCOMPARE(onCommandLine.exitCode, 2);
+        QVERIFY2(onCommandLine.err.contains(QLatin1String("standard input")), qPrintable(onCommandLine.err));
+        QCOMPARE(admin({"setting", "get", key, "Password"}).lines().value(0), value);
+    }
+
+    void settingKeptWhenEncipheringFails()
+    {
+        const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Database");
+        QCOMPARE(admin({"setting", "set", key, "Password", "--encipher"}, "old\n").exitCode, 0);
+        const QString shadow = m_env->appData() + QStringLiteral("/Nextrel Software/RegShadow.db");
+        const QByteArray before = readFile(shadow);
+        QVERIFY(!before.isEmpty());
+        QFile keyFile(orvane::CipherKeyFile());
+        QVERIFY(keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        keyFile.write("damaged");
+        keyFile.close();
+
+        const Result r = admin({"setting", "set", key, "Password", "--encipher"}, "new\n");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("cannot encipher")) && r.err.contains(QLatin1String("damaged")),
+                 qPrintable(r.err));
+        QCOMPARE(readFile(shadow), before);
+    }
+
+    void argumentsAfterOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("outHas");
+        QTest::addColumn<QString>("errHas");
+        const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Orvane");
+
+        QTest::newRow("statement that begins with a comment")
+            << QStringList{"query", "LicServer", "-- how many\nSELECT 7 AS n"} << 0 << "n\n7\n"
+            << QString();
+        QTest::newRow("statement after --")
+            << QStringList{"query", "LicServer", "--", "--x\nSELECT 8 AS n"} << 0 << "n\n8\n"
+            << QString();
+        QTest::newRow("option before the statement still an option")
+            << QStringList{"query", "--bogus", "LicServer", "SELECT 1"} << 2 << QString()
+            << "unknown option --bogus";
+        QTest::newRow("help after -- is data")
+            << QStringList{"setting", "set", key, "Nota", "--", "--help"} << 0 << QString() << QString();
+        QTest::newRow("value that looks like a flag, after --")
+            << QStringList{"setting", "set", key, "Flag", "--", "--encipher"} << 0 << QString() << QString();
+        QTest::newRow("no data goes after a get")
+            << QStringList{"setting", "get", key, "Nota", "--bogus"} << 2 << QString()
+            << "setting get takes a key path and a value name";
+        QTest::newRow("extra argument after --")
+            << QStringList{"init", "--", "extra"} << 2 << QString() << "unexpected argument extra";
+    }
+
+    void argumentsAfterOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, outHas);
+        QFETCH(QString, errHas);
+        const Result r = admin(arguments);
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+        QVERIFY2(r.out.contains(outHas), qPrintable(r.out));
+        QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
+        if (arguments.value(1) == QLatin1String("set") && exitCode == 0) {
+            // Stored as typed, not taken for an option.
+            const Result stored = admin({"setting", "get", arguments[2], arguments[3]});
+            QCOMPARE(stored.lines().value(0), arguments.last());
+        }
     }
 
 private:
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     std::unique_ptr<TestEnv> m_env;
 };
 
