@@ -11,9 +11,16 @@ namespace orvane::load {
 
 ActionJournal::ActionJournal(const QString &path)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0)
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
         m_error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    // A line cut by a kill is ended, so that it does not swallow the next one.
+    const off_t size = ::lseek(m_fd, 0, SEEK_END);
+    char last = '\n';
+    if (size > 0 && ::pread(m_fd, &last, 1, size - 1) == 1 && last != '\n')
+        (void)!::write(m_fd, "\n", 1);
 }
 
 ActionJournal::~ActionJournal()

@@ -242,6 +242,7 @@ void Workstation::begin(QJsonObject entry)
     entry.insert(QStringLiteral("e"), QStringLiteral("begin"));
     entry.insert(QStringLiteral("seq"), m_currentSeq);
     entry.insert(QStringLiteral("kind"), kindName(m_currentKind));
+    entry.insert(QStringLiteral("t"), QDateTime::currentMSecsSinceEpoch());
     m_journal.write(entry);
     // The parent chooses its moments to kill from these lines.
     std::fputs("b\n", stdout);
@@ -300,6 +301,7 @@ void Workstation::next()
         ack.insert(QStringLiteral("seq"), m_currentSeq);
         ack.insert(QStringLiteral("kind"), kindName(m_currentKind));
         ack.insert(QStringLiteral("ms"), ms);
+        ack.insert(QStringLiteral("t"), QDateTime::currentMSecsSinceEpoch());
         m_journal.writeSynced(ack);
     } else {
         QJsonObject fail = outcome.detail;
@@ -307,6 +309,7 @@ void Workstation::next()
         fail.insert(QStringLiteral("seq"), m_currentSeq);
         fail.insert(QStringLiteral("kind"), kindName(m_currentKind));
         fail.insert(QStringLiteral("ms"), ms);
+        fail.insert(QStringLiteral("t"), QDateTime::currentMSecsSinceEpoch());
         fail.insert(QStringLiteral("why"), outcome.ok ? QStringLiteral("error reported") : outcome.why);
         m_journal.writeSynced(fail);
     }
