@@ -91,14 +91,16 @@ QString minutes(double m)
 // Sum of the journal rows of each request, and how many totals disagree with theirs.
 bool journalSums(Db &lic, QHash<qint64, double> &sums)
 {
-    return lic.each("SELECT assist_id, SUM(duracao) FROM tbAssist_Details GROUP BY assist_id", {},
-                    [&](sqlite3_stmt *s) { sums.insert(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1)); });
+    return lic.each(
+        "SELECT assist_id, SUM(duracao) FROM tbAssist_Details GROUP BY assist_id", {},
+        [&](sqlite3_stmt *s) { sums.insert(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1)); });
 }
 
 bool readTotals(Db &lic, QHash<qint64, double> &totals)
 {
-    return lic.each("SELECT assist_id, duracao FROM tbAssist", {},
-                    [&](sqlite3_stmt *s) { totals.insert(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1)); });
+    return lic.each("SELECT assist_id, duracao FROM tbAssist", {}, [&](sqlite3_stmt *s) {
+        totals.insert(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1));
+    });
 }
 
 int countOff(const QHash<qint64, double> &totals, const QHash<qint64, double> &sums)
@@ -128,7 +130,8 @@ public:
     {
         QStringList out;
         for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
-            out << prefix + it.key() + (it.value() > 1 ? QStringLiteral(" (x%1)").arg(it.value()) : QString());
+            out << prefix + it.key() +
+                       (it.value() > 1 ? QStringLiteral(" (x%1)").arg(it.value()) : QString());
         return out;
     }
     int total() const
@@ -192,7 +195,8 @@ RunJournals RunJournals::read(const LoadOptions &options, int clients)
     return run;
 }
 
-LoadCheck::LoadCheck(QString licFile, QString mainFile) : m_licFile(std::move(licFile)), m_mainFile(std::move(mainFile))
+LoadCheck::LoadCheck(QString licFile, QString mainFile)
+    : m_licFile(std::move(licFile)), m_mainFile(std::move(mainFile))
 {
 }
 
@@ -323,7 +327,8 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
             fails.add(kindOf(a.fail) + QStringLiteral(": ") + why);
             if (why == QLatin1String("call not listed"))
                 bad << QStringLiteral("the call %1 logged by the call server was not in the call log of %2")
-                           .arg(a.begin.value(QStringLiteral("number")).toString(), LoadOptions::userName(a.client));
+                           .arg(a.begin.value(QStringLiteral("number")).toString(),
+                                LoadOptions::userName(a.client));
             else if (why == QLatin1String("call server could not log the call"))
                 bad << QStringLiteral("the call server could not log a call: ") +
                            a.fail.value(QStringLiteral("callserver")).toString();
@@ -375,7 +380,8 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
         return r;
     }
     out << QStringLiteral("checks:");
-    for (auto [db, name] : {std::pair{&lic, QStringLiteral("Licserver.db")}, std::pair{&main, QStringLiteral("Nextrel.db")}}) {
+    for (auto [db, name] :
+         {std::pair{&lic, QStringLiteral("Licserver.db")}, std::pair{&main, QStringLiteral("Nextrel.db")}}) {
         const QString result = integrity(*db);
         out << QStringLiteral("  integrity of %1: %2").arg(name, result);
         if (result != QLatin1String("ok"))
@@ -400,7 +406,9 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
             if (present && notes.contains(marker))
                 ++found;
             else
-                bad << QStringLiteral("the saved notes line %1 of request %2 is missing").arg(marker).arg(a.assist());
+                bad << QStringLiteral("the saved notes line %1 of request %2 is missing")
+                           .arg(marker)
+                           .arg(a.assist());
         }
         out << QStringLiteral("  saved notes present: %1 of %2").arg(found).arg(expected);
     }
@@ -429,7 +437,10 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
             else if (ids.isEmpty())
                 bad << QStringLiteral("the new request \"%1\" (number %2) is missing").arg(marker).arg(id);
             else if (ids.size() == 1)
-                bad << QStringLiteral("the new request \"%1\" has number %2, not %3").arg(marker).arg(ids.first()).arg(id);
+                bad << QStringLiteral("the new request \"%1\" has number %2, not %3")
+                           .arg(marker)
+                           .arg(ids.first())
+                           .arg(id);
         }
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
             if (it.key().contains(QLatin1String("] Pedido de carga")) && !known.contains(it.key()))
@@ -445,8 +456,8 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
             qint64 recebida;
         };
         QHash<QString, QList<Call>> rows;
-        main.each("SELECT rdis_id, call_from, recebida FROM tbRDIS_Server WHERE rdis_id > ?1", {base.maxRdisId},
-                  [&](sqlite3_stmt *s) {
+        main.each("SELECT rdis_id, call_from, recebida FROM tbRDIS_Server WHERE rdis_id > ?1",
+                  {base.maxRdisId}, [&](sqlite3_stmt *s) {
                       rows[text(s, 1)].append({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 2)});
                   });
         int expected = 0, found = 0;
@@ -476,8 +487,8 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
     {
         QHash<QString, QHash<qint64, int>> rowsByUser; // tecnico -> assist -> rows
         int rowCount = 0, others = 0;
-        lic.each("SELECT assist_id, tecnico, duracao FROM tbAssist_Details WHERE id > ?1", {base.maxDetailsId},
-                 [&](sqlite3_stmt *s) {
+        lic.each("SELECT assist_id, tecnico, duracao FROM tbAssist_Details WHERE id > ?1",
+                 {base.maxDetailsId}, [&](sqlite3_stmt *s) {
                      const qint64 assist = sqlite3_column_int64(s, 0);
                      newSums[assist] += sqlite3_column_double(s, 2);
                      rowsByUser[text(s, 1).toLower()][assist] += 1;
@@ -486,7 +497,8 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
         QHash<QString, QHash<qint64, int>> allowed, required;
         for (const Action &a : std::as_const(actions)) {
             const QString kind = a.kind();
-            if (kind != QLatin1String("counter") && kind != QLatin1String("pause") && kind != QLatin1String("terminate"))
+            if (kind != QLatin1String("counter") && kind != QLatin1String("pause") &&
+                kind != QLatin1String("terminate"))
                 continue;
             const QString user = LoadOptions::userName(a.client);
             allowed[user][a.assist()] += 1;
@@ -502,7 +514,8 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
                 }
                 const int may = allowed.value(u.key()).value(it.key());
                 if (it.value() > may)
-                    bad << QStringLiteral("request %1 has %2 journal rows of %3, who acted on its counter %4 times")
+                    bad << QStringLiteral(
+                               "request %1 has %2 journal rows of %3, who acted on its counter %4 times")
                                .arg(it.key())
                                .arg(it.value())
                                .arg(u.key())
@@ -513,7 +526,8 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
             for (auto it = u.value().cbegin(); it != u.value().cend(); ++it) {
                 const int has = rowsByUser.value(u.key()).value(it.key());
                 if (has < it.value())
-                    bad << QStringLiteral("request %1: %2 stops of %3 showed a booking but %4 journal rows are there")
+                    bad << QStringLiteral(
+                               "request %1: %2 stops of %3 showed a booking but %4 journal rows are there")
                                .arg(it.key())
                                .arg(it.value())
                                .arg(u.key())
@@ -554,8 +568,11 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
             if (!totals.contains(it.key()))
                 bad << QStringLiteral("journal rows of request %1, which does not exist").arg(it.key());
         }
-        out << QStringLiteral("  totals equal to their journal rows: %1 of %2 requests changed").arg(agree).arg(changed);
-        out << QStringLiteral("  requests whose total differs from the sum of its journal rows: %1 before, %2 after")
+        out << QStringLiteral("  totals equal to their journal rows: %1 of %2 requests changed")
+                   .arg(agree)
+                   .arg(changed);
+        out << QStringLiteral(
+                   "  requests whose total differs from the sum of its journal rows: %1 before, %2 after")
                    .arg(base.totalsOff)
                    .arg(countOff(totals, sums));
         for (const QString &line : std::as_const(off))

@@ -36,20 +36,13 @@ QString LoadOptions::userName(int clientIndex)
 
 QStringList LoadOptions::clientArguments(int clientIndex) const
 {
-    return {QStringLiteral("--client"),
-            QString::number(clientIndex),
-            QStringLiteral("--folder"),
-            folder,
-            QStringLiteral("--actions"),
-            QString::number(actions),
-            QStringLiteral("--seed"),
-            QString::number(seed),
-            QStringLiteral("--think"),
-            QString::number(thinkMs),
-            QStringLiteral("--time-scale"),
-            QString::number(timeScale),
-            QStringLiteral("--epoch"),
-            QString::number(epochMs)};
+    return {QStringLiteral("--client"),     QString::number(clientIndex),
+            QStringLiteral("--folder"),     folder,
+            QStringLiteral("--actions"),    QString::number(actions),
+            QStringLiteral("--seed"),       QString::number(seed),
+            QStringLiteral("--think"),      QString::number(thinkMs),
+            QStringLiteral("--time-scale"), QString::number(timeScale),
+            QStringLiteral("--epoch"),      QString::number(epochMs)};
 }
 
 QString usage()

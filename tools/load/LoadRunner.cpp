@@ -78,8 +78,8 @@ bool LoadRunner::admin(const QStringList &arguments, const QByteArray &input)
     p.waitForFinished(-1);
     const QByteArray said = p.readAll();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        m_out << "orvane-load: orvane-admin " << arguments.first() << " failed: " << QString::fromLocal8Bit(said)
-              << Qt::endl;
+        m_out << "orvane-load: orvane-admin " << arguments.first()
+              << " failed: " << QString::fromLocal8Bit(said) << Qt::endl;
         return false;
     }
     return true;
@@ -139,8 +139,8 @@ bool LoadRunner::prepare()
     }
     if (!QDir().mkpath(run.path()))
         return false;
-    if (!admin({QStringLiteral("setting"), QStringLiteral("set"), kDatabaseKey, QStringLiteral("SqliteFolder"),
-                m_options.folder}))
+    if (!admin({QStringLiteral("setting"), QStringLiteral("set"), kDatabaseKey,
+                QStringLiteral("SqliteFolder"), m_options.folder}))
         return false;
     if (!QFileInfo::exists(licFile(m_options)) || !QFileInfo::exists(mainFile(m_options))) {
         m_out << "no databases in " << m_options.folder << ": creating them with the demo data" << Qt::endl;
@@ -219,8 +219,9 @@ void LoadRunner::clientFinished(Slot &slot, int code, QProcess::ExitStatus statu
         ++slot.unexpectedExits;
         m_events.troubles << QStringLiteral("%1 ended by itself with %2 (see %3/stderr.log)")
                                  .arg(LoadOptions::userName(slot.index),
-                                      status == QProcess::CrashExit ? QStringLiteral("a crash")
-                                                                    : QStringLiteral("exit code %1").arg(code),
+                                      status == QProcess::CrashExit
+                                          ? QStringLiteral("a crash")
+                                          : QStringLiteral("exit code %1").arg(code),
                                       m_options.clientFolder(slot.index));
         if (slot.unexpectedExits < kMaxUnexpectedExits) {
             ++m_events.restarts;
@@ -288,8 +289,9 @@ int LoadRunner::checkOnly()
         return 3;
     }
     // The number of workstations is read from the run's own folders.
-    const QStringList clients = QDir(m_options.runFolder())
-                                    .entryList({QStringLiteral("client-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList clients =
+        QDir(m_options.runFolder())
+            .entryList({QStringLiteral("client-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     LoadCheck check(licFile(m_options), mainFile(m_options));
     const CheckResult result =
         check.check(m_baseline, RunJournals::read(m_options, int(clients.size())), RunEvents{});

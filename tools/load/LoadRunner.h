@@ -25,7 +25,7 @@ public:
     LoadRunner(const LoadOptions &options, QTextStream &out);
     ~LoadRunner() override;
 
-    int run();      // the exit code
+    int run();       // the exit code
     int checkOnly(); // checks the last run in the folder again
 
 private:

@@ -62,8 +62,8 @@ struct Weighted {
 };
 
 const Weighted kMix[] = {
-    {Workstation::Kind::Refresh, 15}, {Workstation::Kind::Open, 15},    {Workstation::Kind::Save, 20},
-    {Workstation::Kind::Counter, 20}, {Workstation::Kind::Pause, 8},    {Workstation::Kind::Terminate, 4},
+    {Workstation::Kind::Refresh, 15}, {Workstation::Kind::Open, 15}, {Workstation::Kind::Save, 20},
+    {Workstation::Kind::Counter, 20}, {Workstation::Kind::Pause, 8}, {Workstation::Kind::Terminate, 4},
     {Workstation::Kind::Call, 10},    {Workstation::Kind::New, 8},
 };
 
@@ -163,9 +163,10 @@ bool Workstation::start()
     setModalRunner([this](QDialog &dialog) {
         if (auto *chooser = qobject_cast<frmPedidoNovo *>(&dialog)) {
             // Mostly on-site assistance, the kind every type list offers.
-            const int kind = std::uniform_int_distribution<int>(0, 3)(m_random) == 0
-                                 ? std::uniform_int_distribution<int>(0, chooser->FXTipo->count() - 1)(m_random)
-                                 : 1;
+            const int kind =
+                std::uniform_int_distribution<int>(0, 3)(m_random) == 0
+                    ? std::uniform_int_distribution<int>(0, chooser->FXTipo->count() - 1)(m_random)
+                    : 1;
             chooser->FXTipo->setCurrentIndex(kind);
             chooser->Command2_Click();
         } else if (auto *limite = qobject_cast<frmLimite *>(&dialog)) {
@@ -402,7 +403,8 @@ Workstation::Outcome Workstation::save()
 {
     const int id = pickRequest();
     // Unique in the whole run: workstation and action number.
-    const QString marker = QStringLiteral("[%1 #%2]").arg(LoadOptions::userName(m_options.index)).arg(m_currentSeq);
+    const QString marker =
+        QStringLiteral("[%1 #%2]").arg(LoadOptions::userName(m_options.index)).arg(m_currentSeq);
     const QJsonObject detail{{QStringLiteral("assist"), id}, {QStringLiteral("marker"), marker}};
     begin(detail);
     QPointer<frmPedido> editor = openEditor(id);
@@ -528,7 +530,8 @@ Workstation::Outcome Workstation::newRequest()
     const int customers = editor->FXCliente_Main_ID->count();
     if (customers == 0)
         return {false, QStringLiteral("no customers"), detail};
-    editor->FXCliente_Main_ID->setCurrentIndex(std::uniform_int_distribution<int>(0, customers - 1)(m_random));
+    editor->FXCliente_Main_ID->setCurrentIndex(
+        std::uniform_int_distribution<int>(0, customers - 1)(m_random));
     editor->FXCliente_Main_ID_Click();
     editor->FXTipo_ID_GotFocus();
     if (editor->FXTipo_ID->count() == 0)

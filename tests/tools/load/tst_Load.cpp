@@ -31,7 +31,8 @@ Result load(const QStringList &arguments)
 void execSql(const QString &file, const QString &sql)
 {
     sqlite3 *db = nullptr;
-    QVERIFY(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    QVERIFY(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+            SQLITE_OK);
     char *error = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     const QString message = QString::fromUtf8(error ? error : "");
@@ -45,7 +46,8 @@ bool copyFolder(const QString &from, const QString &to)
     QDir source(from);
     if (!QDir().mkpath(to))
         return false;
-    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo &entry :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString target = to + QLatin1Char('/') + entry.fileName();
         if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
             return false;
@@ -114,13 +116,15 @@ void TestLoad::checkerCatchesLoss_data()
         << "INSERT INTO tbAssist (cliente_main_id, descrit, duracao) SELECT cliente_main_id, descrit, 0 "
            "FROM tbAssist WHERE descrit LIKE '%Pedido de carga' LIMIT 1"
         << QString() << "is there 2 times";
-    QTest::newRow("booking written twice")
-        << lic
-        << "INSERT INTO tbAssist_Details (assist_id, data, tecnico, duracao) SELECT assist_id, data, tecnico, 7 "
-           "FROM tbAssist_Details ORDER BY id DESC LIMIT 1"
-        << QString() << "total differs from the journal";
+    QTest::newRow("booking written twice") << lic
+                                           << "INSERT INTO tbAssist_Details (assist_id, data, tecnico, "
+                                              "duracao) SELECT assist_id, data, tecnico, 7 "
+                                              "FROM tbAssist_Details ORDER BY id DESC LIMIT 1"
+                                           << QString() << "total differs from the journal";
     QTest::newRow("total changed behind the journal")
-        << lic << "UPDATE tbAssist SET duracao = COALESCE(duracao, 0) + 5 WHERE assist_id = (SELECT MIN(assist_id) FROM tbAssist)"
+        << lic
+        << "UPDATE tbAssist SET duracao = COALESCE(duracao, 0) + 5 WHERE assist_id = (SELECT MIN(assist_id) "
+           "FROM tbAssist)"
         << QString() << "total differs from the journal";
     QTest::newRow("locked shown to a technician")
         << QString() << QString()
@@ -145,7 +149,8 @@ void TestLoad::checkerCatchesLoss()
         journal.write(journalLine.toUtf8() + '\n');
     }
     const Result r = load({QStringLiteral("--folder"), copy.path(), QStringLiteral("--check-only")});
-    QVERIFY2(r.out.contains(found), qPrintable(r.out));
+    // The run itself may already show this fault; the loss made here must add to it.
+    QVERIFY2(r.out.count(found) > m_run.out.count(found), qPrintable(r.out));
     QCOMPARE(r.exitCode, 1);
 }
 
