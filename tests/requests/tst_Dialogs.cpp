@@ -286,7 +286,8 @@ private Q_SLOTS:
         QVERIFY(!dialog.Cancelar);
         QCOMPARE(
             m_main
-                ->value(QStringLiteral("SELECT extra_id || '/' || extra_utilizador_id || '/' || extra_closed "
+                ->value(QStringLiteral("SELECT CAST(extra_id AS varchar) + '/' + CAST(extra_utilizador_id AS "
+                                       "varchar) + '/' + CAST(extra_closed AS varchar) "
                                        "FROM tbAssist WHERE assist_id = 50"))
                 .toString(),
             QStringLiteral("1/4/0"));
