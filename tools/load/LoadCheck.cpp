@@ -1,5 +1,6 @@
 #include "tools/load/LoadCheck.h"
 
+#include "foundation/db/SqliteFunctions.h"
 #include "tools/load/ActionJournal.h"
 #include "tools/load/LoadOptions.h"
 
@@ -30,6 +31,10 @@ public:
             return;
         }
         sqlite3_busy_timeout(m_db, 30000);
+        // The schema's text columns and indexes are declared with the server's collation;
+        // the integrity check orders their entries by it.
+        if (!registerTsqlFunctions(m_db))
+            m_error = file + QStringLiteral(": the database functions could not be registered");
     }
     ~Db() { sqlite3_close(m_db); }
     Db(const Db &) = delete;

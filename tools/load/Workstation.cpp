@@ -4,7 +4,6 @@
 #include "foundation/db/Definitions.h"
 #include "foundation/errors/ReporterClient.h"
 #include "foundation/services/Clock.h"
-#include "foundation/services/ScriptedUi.h"
 #include "foundation/ui/ReportList.h"
 #include "mainwindow/frmMain.h"
 #include "requests/Install.h"
@@ -24,6 +23,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +39,7 @@ namespace {
 // The call log's "Nº Chamador" cell.
 constexpr int kCallerColumn = 1;
 constexpr int kQueueTabs = 7; // the statistics tab is not a queue
+constexpr int kSaveAttempts = 5;
 
 // The workstation clock runs faster than the real one, the same for every process of a
 // run, so that a counter left running for a few actions books real minutes.
@@ -66,6 +67,15 @@ const Weighted kMix[] = {
     {Workstation::Kind::Counter, 20}, {Workstation::Kind::Pause, 8}, {Workstation::Kind::Terminate, 4},
     {Workstation::Kind::Call, 10},    {Workstation::Kind::New, 8},
 };
+
+QPushButton *buttonNamed(QDialog &dialog, const QString &text)
+{
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
 
 QString iconName(MsgIcon icon)
 {
@@ -157,7 +167,7 @@ bool Workstation::start()
     DefinirValorString(kKeyDatabase, QStringLiteral("SqliteFolder"), m_options.folder);
     m_clock = std::make_unique<ScaledClock>(m_options.epochMs, m_options.timeScale);
     setClock(m_clock.get());
-    m_ui = std::make_unique<ScriptedUi>();
+    m_ui = std::make_unique<TechnicianUi>();
     ReporterClient::setSink([this](const QStringList &report) { m_reports << report; });
     // The modal dialogs of the editor answered as a technician would.
     setModalRunner([this](QDialog &dialog) {
@@ -174,6 +184,19 @@ bool Workstation::start()
             if (limite->FXUtilizador_ID->count() > 0)
                 limite->FXUtilizador_ID->setCurrentIndex(0);
             limite->Command1_Click();
+        } else if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
+            // Leaving an editor with changes: the technician leaves them.
+            for (QAbstractButton *button : box->buttons()) {
+                if (box->buttonRole(button) == QMessageBox::NoRole) {
+                    button->click();
+                    return;
+                }
+            }
+            dialog.reject();
+        } else if (QPushButton *reload = buttonNamed(dialog, QStringLiteral("&Recarregar"))) {
+            // Someone else changed the request meanwhile: reload it and write the line again.
+            ++m_reloads;
+            reload->click();
         } else {
             dialog.reject();
         }
@@ -261,7 +284,8 @@ void Workstation::next()
     }
     m_currentSeq = m_seq++;
     m_currentKind = pickKind();
-    m_ui->clear();
+    m_ui->calls.clear();
+    m_ui->inputAnswers.clear();
     m_reports.clear();
     m_excludedNs = 0;
     m_timer.start();
@@ -320,7 +344,7 @@ void Workstation::next()
 
 void Workstation::journalUserPaths()
 {
-    for (const ScriptedUi::Call &c : std::as_const(m_ui->calls)) {
+    for (const TechnicianUi::Call &c : std::as_const(m_ui->calls)) {
         if (c.kind != QLatin1String("message") && c.kind != QLatin1String("question"))
             continue;
         m_journal.write({{QStringLiteral("e"), QStringLiteral("ui")},
@@ -340,12 +364,16 @@ void Workstation::journalUserPaths()
     m_ui->calls.clear();
 }
 
-frmPedido *Workstation::visibleEditor() const
+QList<frmPedido *> Workstation::editors() const
 {
-    const QList<frmPedido *> editors = m_main->findChildren<frmPedido *>(Qt::FindDirectChildrenOnly);
-    for (auto it = editors.crbegin(); it != editors.crend(); ++it) {
-        if ((*it)->isVisible())
-            return *it;
+    return m_main->findChildren<frmPedido *>(Qt::FindDirectChildrenOnly);
+}
+
+frmPedido *Workstation::newEditor(const QList<frmPedido *> &before) const
+{
+    for (frmPedido *editor : editors()) {
+        if (editor->isVisible() && !before.contains(editor))
+            return editor;
     }
     return nullptr;
 }
@@ -353,17 +381,26 @@ frmPedido *Workstation::visibleEditor() const
 void Workstation::closeEditors()
 {
     // Whatever an action left open is abandoned as a technician would: "Cancelar".
-    for (frmPedido *editor : m_main->findChildren<frmPedido *>(Qt::FindDirectChildrenOnly)) {
-        if (editor->isVisible())
-            editor->Command2->click();
+    for (frmPedido *editor : editors()) {
+        if (!editor->isVisible())
+            continue;
+        editor->Command2->click();
+        if (editor->isVisible()) {
+            m_journal.write({{QStringLiteral("e"), QStringLiteral("note")},
+                             {QStringLiteral("seq"), m_currentSeq},
+                             {QStringLiteral("text"), QStringLiteral("an editor would not close")}});
+            editor->hide();
+            editor->deleteLater();
+        }
     }
-    m_ui->clear();
+    journalUserPaths();
 }
 
 // Opens a request as the queue does: "Abrir" on its row when the list shows it, else
 // "Procurar" with its number.
 frmPedido *Workstation::openEditor(int assistId)
 {
+    const QList<frmPedido *> before = editors();
     ReportList *queue = m_main->ListView2();
     const QString key = QLatin1Char('#') + QString::number(assistId);
     if (queue->indexOfKey(key) >= 0) {
@@ -373,7 +410,8 @@ frmPedido *Workstation::openEditor(int assistId)
         m_ui->inputAnswers.enqueue(QString::number(assistId));
         m_main->mnPedidosProcurar_Click();
     }
-    frmPedido *editor = visibleEditor();
+    m_ui->inputAnswers.clear();
+    frmPedido *editor = newEditor(before);
     return editor && editor->Assist_ID == assistId ? editor : nullptr;
 }
 
@@ -410,14 +448,18 @@ Workstation::Outcome Workstation::save()
     QPointer<frmPedido> editor = openEditor(id);
     if (!editor)
         return {false, QStringLiteral("editor did not open"), detail};
-    // The technician adds a line to the notes.
-    const QString notes = editor->FXDescrit_Closed->toPlainText();
-    editor->FXDescrit_Closed->setPlainText(notes.isEmpty() ? marker : notes + QLatin1Char('\n') + marker);
-    m_ui->questionAnswers.enqueue(false); // no e-mail report now
-    editor->Command1->click();
-    if (editor && editor->isVisible())
-        return {false, QStringLiteral("editor stayed open"), detail};
-    return {true, {}, detail};
+    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+        // The technician adds a line to the notes.
+        const QString notes = editor->FXDescrit_Closed->toPlainText();
+        editor->FXDescrit_Closed->setPlainText(notes.isEmpty() ? marker : notes + QLatin1Char('\n') + marker);
+        const int reloads = m_reloads;
+        editor->Command1->click();
+        if (!editor || !editor->isVisible())
+            return {true, {}, detail};
+        if (m_reloads == reloads)
+            return {false, QStringLiteral("editor stayed open"), detail};
+    }
+    return {false, QStringLiteral("changed by others at every attempt"), detail};
 }
 
 Workstation::Outcome Workstation::counter()
@@ -469,10 +511,10 @@ Workstation::Outcome Workstation::workList(bool terminate)
     list->selectKey(key);
     m_main->setItemClicked(true);
     if (terminate) {
-        m_ui->questionAnswers.enqueue(true); // "Deseja mesmo terminar o trabalho ...?"
+        const QList<frmPedido *> before = editors();
         m_workingList->mnWorkingTerminar_Click();
         // The editor it opens for closing is left without saving.
-        if (frmPedido *editor = visibleEditor())
+        if (frmPedido *editor = newEditor(before))
             editor->Command2->click();
     } else {
         m_workingList->mnWorkingPausa_Click();
@@ -522,8 +564,9 @@ Workstation::Outcome Workstation::newRequest()
                                .arg(m_currentSeq);
     QJsonObject detail{{QStringLiteral("marker"), marker}};
     begin(detail);
+    const QList<frmPedido *> before = editors();
     m_main->mnPedidosNovo_Click();
-    QPointer<frmPedido> editor = visibleEditor();
+    QPointer<frmPedido> editor = newEditor(before);
     if (!editor || editor->Assist_ID != 0)
         return {false, QStringLiteral("editor did not open"), detail};
     editor->FXCliente_Main_ID_GotFocus();
@@ -538,7 +581,6 @@ Workstation::Outcome Workstation::newRequest()
         return {false, QStringLiteral("no type for the kind"), detail};
     editor->FXTipo_ID->setCurrentIndex(0);
     editor->FXDescrit->setPlainText(marker);
-    m_ui->questionAnswers.enqueue(false); // no opening report now
     editor->Command1->click();
     if (!editor)
         return {false, QStringLiteral("editor gone"), detail};

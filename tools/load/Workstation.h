@@ -2,6 +2,7 @@
 
 #include "tools/load/ActionJournal.h"
 #include "tools/load/LoadOptions.h"
+#include "tools/load/TechnicianUi.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -18,7 +19,6 @@ namespace orvane {
 class CallLog;
 class CallServerSim;
 class Clock;
-class ScriptedUi;
 class WorkingList;
 class frmMain;
 class frmPedido;
@@ -66,7 +66,9 @@ private:
 
     void begin(QJsonObject entry);
     frmPedido *openEditor(int assistId);
-    frmPedido *visibleEditor() const;
+    QList<frmPedido *> editors() const;
+    // The visible editor that is not among those open before.
+    frmPedido *newEditor(const QList<frmPedido *> &before) const;
     void closeEditors();
     void journalUserPaths();
 
@@ -83,7 +85,8 @@ private:
     int m_exitCode = 0;
 
     std::unique_ptr<Clock> m_clock;
-    std::unique_ptr<ScriptedUi> m_ui;
+    std::unique_ptr<TechnicianUi> m_ui;
+    int m_reloads = 0; // conflicts answered with "Recarregar"
     QList<QStringList> m_reports;
     std::unique_ptr<frmMain> m_main;
     CallLog *m_callLog = nullptr;
