@@ -573,8 +573,9 @@ void Connection::Impl::openSqlite(const ConnectionTarget &target)
              QStringLiteral("O ficheiro está vazio: não é uma base de dados (nada foi alterado)") + named);
     }
     const QString folder = QFileInfo(path).absolutePath();
-    readOnly =
-        ::access(native.constData(), W_OK) != 0 || ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+    // Judged with the rights the file system applies to this process (its effective ids).
+    readOnly = ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0 ||
+               ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0;
     QString uri = sqliteUri(path);
     if (readOnly) {
         uri.replace(QStringLiteral("?mode=rw"), QStringLiteral("?mode=ro"));

@@ -375,6 +375,12 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultError(ctx, QStringLiteral("'%1' is not a recognized dateadd option.").arg(textArg(argv[0])));
         return;
     }
+    // The server's dates run from 1753 to 9999; an int part beyond its range overflows too.
+    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max() || !r.isValid() ||
+        r.date() < QDate(1753, 1, 1) || r.date() > QDate(9999, 12, 31)) {
+        resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+        return;
+    }
     resultText(ctx, storedText(r));
 }
 
@@ -609,8 +615,16 @@ void fnNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     }
     if (scale >= 0) {
+        // Half away from zero, as the server rounds its exact decimals: 2.345 is a hair
+        // below its binary neighbour, which must not decide.
         const double f = std::pow(10.0, scale);
-        d = std::round(d * f) / f; // half away from zero, as the server rounds
+        const double scaled = d * f;
+        const double whole = std::trunc(scaled);
+        const double part = std::abs(scaled - whole);
+        double rounded = std::round(scaled);
+        if (std::abs(part - 0.5) < 1e-7 * std::max(1.0, std::abs(scaled)))
+            rounded = whole + (scaled < 0 ? -1 : 1);
+        d = rounded / f;
         if (scale == 0 && std::abs(d) < 9.2e18) {
             sqlite3_result_int64(ctx, sqlite3_int64(d));
             return;

@@ -985,13 +985,12 @@ namespace {
 void refuseForeignWords(const QList<Node> &nodes)
 {
     static const QSet<QString> words = {
-        QStringLiteral("GLOB"),          QStringLiteral("REGEXP"),    QStringLiteral("MATCH"),
-        QStringLiteral("LIMIT"),         QStringLiteral("OFFSET"),    QStringLiteral("NOTNULL"),
-        QStringLiteral("ISNULL"),        QStringLiteral("RETURNING"), QStringLiteral("PRAGMA"),
-        QStringLiteral("ATTACH"),        QStringLiteral("DETACH"),    QStringLiteral("VACUUM"),
-        QStringLiteral("REINDEX"),       QStringLiteral("ANALYZE"),   QStringLiteral("EXPLAIN"),
-        QStringLiteral("AUTOINCREMENT"), QStringLiteral("CONFLICT"),  QStringLiteral("ABORT"),
-        QStringLiteral("FAIL"),          QStringLiteral("IGNORE"),    QStringLiteral("NOTHING")};
+        QStringLiteral("GLOB"),    QStringLiteral("REGEXP"),    QStringLiteral("MATCH"),
+        QStringLiteral("LIMIT"),   QStringLiteral("OFFSET"),    QStringLiteral("NOTNULL"),
+        QStringLiteral("ISNULL"),  QStringLiteral("RETURNING"), QStringLiteral("PRAGMA"),
+        QStringLiteral("ATTACH"),  QStringLiteral("DETACH"),    QStringLiteral("VACUUM"),
+        QStringLiteral("REINDEX"), QStringLiteral("ANALYZE"),   QStringLiteral("EXPLAIN"),
+        QStringLiteral("CONFLICT")};
     for (const Node &n : nodes) {
         const Token *word = nullptr;
         if (n.kind == Node::Tok && n.tok.kind == Token::Word)
@@ -1097,8 +1096,16 @@ Marked translateMarked(const QString &tsql, const QSet<QString> &dateNames)
     const bool definition = !tokens.isEmpty() && tokens.first().kind == Token::Word &&
                             (tokens.first().text.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ||
                              tokens.first().text.compare(QLatin1String("ALTER"), Qt::CaseInsensitive) == 0);
-    if (!definition)
+    if (!definition) {
         refuseForeignWords(nodes);
+        // INSERT OR REPLACE and its kin: SQLite's conflict clauses, which the server lacks.
+        if (nodes.size() >= 2 && (isWord(nodes.at(0), "INSERT") || isWord(nodes.at(0), "UPDATE")) &&
+            isWord(nodes.at(1), "OR"))
+            refuseNear(QStringLiteral("OR"));
+        if (!nodes.isEmpty() && nodes.first().kind == Node::Name &&
+            nodes.first().parts.first().text.compare(QLatin1String("REPLACE"), Qt::CaseInsensitive) == 0)
+            refuseNear(QStringLiteral("REPLACE"));
+    }
     // A batch runs statement by statement: each gets its own TOP and its own clauses.
     QList<QList<Node>> statements{{}};
     for (const Node &n : nodes) {

@@ -71,6 +71,9 @@ void TestLogin::loginLoop_data()
     QTest::addColumn<bool>("programEnds");
 
     QTest::newRow("success") << QStringList{"ana|Segredo"} << QStringList{} << 1 << true << false;
+    // User names compare as on the server: letter case and trailing blanks do not count.
+    QTest::newRow("user name in other letter case")
+        << QStringList{"ANA|Segredo"} << QStringList{} << 1 << true << false;
     QTest::newRow("cancel ends the program") << QStringList{"cancel"} << QStringList{} << 1 << false << true;
     QTest::newRow("unknown user, then success")
         << QStringList{"nobody|x", "ana|Segredo"} << QStringList{kNoUser} << 2 << true << false;
@@ -125,8 +128,8 @@ void TestLogin::loginLoop()
     QCOMPARE(window.isUnloaded(), programEnds);
     QCOMPARE(window.ListView2()->isHidden(), !loggedIn);
     QCOMPARE(window.TabStrip1()->isHidden(), !loggedIn);
-    QCOMPARE(window.FXUtilizador()->text(),
-             loggedIn ? QStringLiteral("ana") : QStringLiteral("(Utilizador)"));
+    QCOMPARE(window.FXUtilizador()->text().toLower(),
+             loggedIn ? QStringLiteral("ana") : QStringLiteral("(utilizador)"));
     QVERIFY2(reports.reports.isEmpty(), qPrintable(reports.reports.value(0).join(QLatin1Char('|'))));
 }
 

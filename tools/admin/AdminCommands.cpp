@@ -9,6 +9,7 @@
 #include "tools/admin/DataGenerator.h"
 #include "tools/admin/ScriptFiles.h"
 #include "tools/admin/SqliteFile.h"
+#include "tools/admin/Upgrade.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -132,6 +133,23 @@ QString readSecret(const QString &prompt)
     return line;
 }
 
+// The e-mail reports quote the company's follow-up site and maintenance phone; a demo
+// shows example values, and never replaces values a machine already has.
+void writeDemoSettings()
+{
+    const std::pair<const char *, const char *> examples[] = {
+        {"SupportWebAddress", "https://suporte.vantora.example/pedidos"},
+        {"MaintenancePhone", "+351 253 000 000"}};
+    for (const auto &[name, example] : examples) {
+        const QString valueName = QString::fromLatin1(name);
+        if (!ObterValorString(kKeyOrvane, valueName, std::nullopt).value_or(QString()).isEmpty())
+            continue;
+        if (!DefinirValorString(kKeyOrvane, valueName, QString::fromLatin1(example)))
+            throw OrvaneError(kErrInternal,
+                              QStringLiteral("cannot write \"%1\" under %2").arg(valueName, kKeyOrvane));
+    }
+}
+
 int init(Arguments args)
 {
     const bool demo = args.flag(QStringLiteral("--demo"));
@@ -155,6 +173,7 @@ int init(Arguments args)
             SqliteFile::remove(mainFile);
             throw;
         }
+        writeDemoSettings();
     }
     out() << "Created " << EmbeddedDatabaseFile(DataDefinition::SqlServer) << " and "
           << EmbeddedDatabaseFile(DataDefinition::LicServer) << Qt::endl;
@@ -296,6 +315,18 @@ int generate(Arguments args)
     return 0;
 }
 
+int upgrade(Arguments args)
+{
+    QString folder = args.option(QStringLiteral("--folder"));
+    args.positional(0, 0);
+    if (folder.isEmpty())
+        folder = EmbeddedDatabaseFolder();
+    for (const QString &line : upgradeDatabases(QDir(folder).absolutePath()))
+        out() << line << '\n';
+    out() << Qt::flush;
+    return 0;
+}
+
 } // namespace
 
 QString usage()
@@ -322,6 +353,10 @@ QString usage()
                           "  generate <realistic|stress> [--folder DIR] [--force]\n"
                           "      Create both databases filled with a benchmark data set, in DIR or\n"
                           "      the embedded database folder.\n"
+                          "  upgrade [--folder DIR]\n"
+                          "      Bring databases made by an earlier version to the current schema\n"
+                          "      (close OrvaneManager on every workstation first); the earlier files\n"
+                          "      are kept beside them as <name>.before-upgrade.\n"
                           "\n"
                           "Exit status: 0 done, 1 failed, 2 wrong usage.\n");
 }
@@ -382,6 +417,8 @@ int run(const QStringList &arguments)
             return ddl(std::move(rest));
         if (command == QStringLiteral("generate"))
             return generate(std::move(rest));
+        if (command == QStringLiteral("upgrade"))
+            return upgrade(std::move(rest));
         throw UsageError{QStringLiteral("unknown command \"%1\"").arg(command)};
     } catch (const UsageError &e) {
         err() << "orvane-admin: " << e.message << "\nTry 'orvane-admin --help'." << Qt::endl;
