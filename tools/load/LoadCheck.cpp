@@ -346,13 +346,19 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
     const int cut = begun - int(std::count_if(actions.cbegin(), actions.cend(),
                                               [](const Action &a) { return a.ended(); }));
 
-    out << QStringLiteral("run: %1 s, %2 actions acknowledged, %3 failed, %4 cut by a kill; %5 actions/s")
-               .arg(events.seconds, 0, 'f', 1)
-               .arg(acked)
-               .arg(failed)
-               .arg(cut)
-               .arg(events.seconds > 0 ? double(acked) / events.seconds : 0, 0, 'f', 1);
-    out << QStringLiteral("kills: %1, restarts: %2").arg(events.kills).arg(events.restarts);
+    const QString counts = QStringLiteral("%1 actions acknowledged, %2 failed, %3 cut by a kill")
+                               .arg(acked)
+                               .arg(failed)
+                               .arg(cut);
+    if (events.seconds > 0) {
+        out << QStringLiteral("run: %1 s, %2; %3 actions/s")
+                   .arg(events.seconds, 0, 'f', 1)
+                   .arg(counts)
+                   .arg(double(acked) / events.seconds, 0, 'f', 1);
+        out << QStringLiteral("kills: %1, restarts: %2").arg(events.kills).arg(events.restarts);
+    } else {
+        out << QStringLiteral("earlier run: ") + counts;
+    }
     for (const QString &t : events.troubles)
         bad << t;
 

@@ -1,3 +1,4 @@
+#include "foundation/db/SqliteFunctions.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -28,17 +29,22 @@ Result load(const QStringList &arguments)
             QString::fromUtf8(process.readAllStandardOutput())};
 }
 
-void execSql(const QString &file, const QString &sql)
+// Changes a database file behind the program's back, through SQLite and the schema's collation.
+QString execSql(const QString &file, const QString &sql)
 {
     sqlite3 *db = nullptr;
-    QVERIFY(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-            SQLITE_OK);
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK ||
+        !orvane::registerTsqlFunctions(db)) {
+        sqlite3_close(db);
+        return QStringLiteral("cannot open ") + file;
+    }
     char *error = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    const QString message = QString::fromUtf8(error ? error : "");
+    const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(error ? error : "failed");
     sqlite3_free(error);
     sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+    return message;
 }
 
 bool copyFolder(const QString &from, const QString &to)
@@ -141,8 +147,10 @@ void TestLoad::checkerCatchesLoss()
 
     QTemporaryDir copy;
     QVERIFY(copyFolder(m_dir.path(), copy.path()));
-    if (!sql.isEmpty())
-        execSql(copy.path() + QLatin1Char('/') + file, sql);
+    if (!sql.isEmpty()) {
+        const QString error = execSql(copy.path() + QLatin1Char('/') + file, sql);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
     if (!journalLine.isEmpty()) {
         QFile journal(copy.path() + QStringLiteral("/load-run/client-01/journal"));
         QVERIFY(journal.open(QIODevice::Append));
