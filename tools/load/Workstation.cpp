@@ -532,14 +532,15 @@ Workstation::Outcome Workstation::call()
     QJsonObject detail{{QStringLiteral("number"), number}};
     begin(detail);
     // The call server logs the call; the technician's call log shows it and he ticks it answered.
+    const QDate first = orvane::clock().now().date();
     m_callServerLog.clear();
     if (!m_callServer->call(number, QStringLiteral("210000000"))) {
         detail.insert(QStringLiteral("callserver"), m_callServerLog.trimmed());
         return {false, QStringLiteral("call server could not log the call"), detail};
     }
-    const QDate today = orvane::clock().now().date();
-    m_main->FXData_Inicio()->setDate(today);
-    m_main->FXData_Fim()->setDate(today);
+    // The days the call may carry, even when the workstation's midnight passed meanwhile.
+    m_main->FXData_Inicio()->setDate(first);
+    m_main->FXData_Fim()->setDate(orvane::clock().now().date());
     m_main->Fill_Calls();
     ReportList *list = m_main->ListView1();
     int row = -1;
