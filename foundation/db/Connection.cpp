@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
@@ -321,6 +322,7 @@ struct Connection::Impl {
         open = false;
         inTransaction = false;
         readOnly = false;
+        identity.reset();
         if (name.isEmpty())
             return;
         if (db.isValid())
@@ -364,6 +366,9 @@ struct Connection::Impl {
 
     bool inTransaction = false;
     bool readOnly = false;
+    // @@Identity as the server keeps it: the key of this connection's last insert, null
+    // before any and after an insert that inserted nothing (SQLite would keep the old key).
+    std::optional<sqlite3_int64> identity;
 
     // Names of the columns that hold dates (lower case): every date column of a table, and
     // the computed ones of the views, which SQLite knows no type for.
@@ -375,6 +380,14 @@ struct Connection::Impl {
     void openOdbc(const ConnectionTarget &target);
     QSqlError runPragma(const QString &sql);
     void readSchemaTypes();
+    static void identityFunction(sqlite3_context *ctx, int, sqlite3_value **)
+    {
+        const auto *self = static_cast<const Impl *>(sqlite3_user_data(ctx));
+        if (self->identity)
+            sqlite3_result_int64(ctx, *self->identity);
+        else
+            sqlite3_result_null(ctx);
+    }
     // An earlier build's file: its dates and texts lack the types and collation that keep
     // their meaning, so it is refused until upgraded.
     bool isOurOldSchema()
@@ -433,6 +446,7 @@ void Connection::Impl::executeSqlite(const TsqlTranslation &t, Recordset::Impl &
             continue;
         const int n = sqlite3_column_count(stmt);
         const bool keep = n > 0 && !haveRows;
+        const bool isInsert = QByteArray(sqlite3_sql(stmt)).trimmed().toUpper().startsWith("INSERT");
         if (keep) {
             for (int i = 0; i < n; ++i) {
                 QString name =
@@ -496,6 +510,12 @@ void Connection::Impl::executeSqlite(const TsqlTranslation &t, Recordset::Impl &
             failWith(sqlite3_extended_errcode(sqliteHandle));
         if (n == 0 && !sqlite3_stmt_readonly(stmt))
             changed = sqlite3_changes64(sqliteHandle);
+        if (isInsert) {
+            if (sqlite3_changes64(sqliteHandle) > 0)
+                identity = sqlite3_last_insert_rowid(sqliteHandle);
+            else
+                identity.reset();
+        }
         sqlite3_finalize(stmt);
         if (keep) {
             haveRows = true;
@@ -598,7 +618,9 @@ void Connection::Impl::openSqlite(const ConnectionTarget &target)
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         h = *static_cast<sqlite3 *const *>(handle.constData());
     sqliteHandle = h;
-    if (!h || !registerTsqlFunctions(h)) {
+    if (!h || !registerTsqlFunctions(h) ||
+        sqlite3_create_function_v2(h, "tsql_identity", 0, SQLITE_UTF8, this, &Impl::identityFunction, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK) {
         release();
         fail(kErrOpenFailed, QStringLiteral("Não foi possível preparar a base de dados SQLite") + named);
     }

@@ -650,6 +650,16 @@ void fnChar(sqlite3_context *ctx, int, sqlite3_value **argv)
                                            : fromCp1252(QByteArray(1, char(code))));
 }
 
+// Without a connection that follows its statements: the last row inserted, null before any.
+void fnIdentity(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(sqlite3_context_db_handle(ctx));
+    if (id == 0)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, id);
+}
+
 void fnTranCount(sqlite3_context *ctx, int, sqlite3_value **)
 {
     sqlite3_result_int(ctx, sqlite3_get_autocommit(sqlite3_context_db_handle(ctx)) ? 0 : 1);
@@ -1012,6 +1022,7 @@ bool registerTsqlFunctions(sqlite3 *db)
         {"tsql_number", 2, true, fnNumber},
         {"tsql_char", 2, true, fnChar},
         {"tsql_trancount", 0, false, fnTranCount},
+        {"tsql_identity", 0, false, fnIdentity},
         {"tsql_sub", 2, true, fnArith<'-'>},
         {"tsql_mul", 2, true, fnArith<'*'>},
         {"tsql_div", 2, true, fnArith<'/'>},

@@ -807,7 +807,7 @@ Expr Rewriter::primary(const Node &n)
         const QString v = t.text.toUpper();
         if (v == QLatin1String("@@IDENTITY"))
             // The server answers null before any insert; SQLite would say 0.
-            return {QStringLiteral("nullif(last_insert_rowid(), 0)"), Type::Number};
+            return {QStringLiteral("tsql_identity()"), Type::Number};
         if (v == QLatin1String("@@TRANCOUNT"))
             return {QStringLiteral("tsql_trancount()"), Type::Number};
         if (v == QLatin1String("@@ROWCOUNT"))

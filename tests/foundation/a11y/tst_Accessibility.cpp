@@ -244,13 +244,13 @@ private Q_SLOTS:
         QTest::newRow("editor") << "frmPedido"
                                 << "gone";
         QTest::newRow("chooser") << "frmPedidoNovo"
-                                 << "hidden Cancelar=false";
+                                 << "hidden Cancelar=true";
         QTest::newRow("option list") << "frmLista"
                                      << "gone";
         QTest::newRow("consumption") << "frmConsumo"
                                      << "hidden";
         QTest::newRow("hour limit") << "frmLimite"
-                                    << "hidden Cancelar=false";
+                                    << "hidden Cancelar=true";
         QTest::newRow("terminal") << "frmPedidoTerminal"
                                   << "hidden Cancelar=false result=1";
         QTest::newRow("message") << "frmMsg"

@@ -347,6 +347,7 @@ private Q_SLOTS:
         QTest::newRow("whole division truncates") << "SELECT 7 / 2, -7 / 2, 7 % 3" << QStringList{"3|-3|1"};
         QTest::newRow("decimal rounds") << "SELECT CAST(2.345 AS decimal(10,2))" << QStringList{"2.35"};
         QTest::newRow("transaction count") << "SELECT @@TRANCOUNT" << QStringList{"0"};
+        QTest::newRow("no identity before an insert") << "SELECT @@IDENTITY" << QStringList{"NULL"};
         QTest::newRow("date minus days")
             << "SELECT date_reported - 1 FROM tbAssist" << QStringList{"2026-03-04T10:00:00.000"};
     }
@@ -360,6 +361,21 @@ private Q_SLOTS:
         cn.open(m_db->licString());
         QStringList got = rows(cn, sql);
         QCOMPARE(got, expected);
+    }
+
+    // @@Identity follows this connection's inserts: an insert that inserted nothing has none.
+    void identityOfTheLastInsert()
+    {
+        Connection cn;
+        cn.open(m_db->licString());
+        cn.execute(QStringLiteral("INSERT INTO tbAssist_Problems (descrit) VALUES ('um')"));
+        QCOMPARE(rows(cn, QStringLiteral("SELECT @@IDENTITY")), QStringList{"9"});
+        cn.execute(QStringLiteral("UPDATE tbAssist_Problems SET descrit = 'dois' WHERE problem_id = 1"));
+        QCOMPARE(rows(cn, QStringLiteral("SELECT @@IDENTITY")), QStringList{"9"});
+        cn.execute(
+            QStringLiteral("INSERT INTO tbAssist_Problems (descrit) SELECT descrit FROM tbAssist_Problems "
+                           "WHERE problem_id = 0"));
+        QCOMPARE(rows(cn, QStringLiteral("SELECT @@IDENTITY")), QStringList{"NULL"});
     }
 
     // A long text of apostrophes, as the editor's notes can be, goes in and comes back whole.
