@@ -69,28 +69,6 @@ QString cellText(const QVariant &value)
     return text;
 }
 
-<<<<<<< HEAD
-// A secret from standard input: one line, not echoed when typed at a terminal.
-QString readSecret(const QString &prompt)
-{
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal) {
-        err() << prompt << Qt::flush;
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    QTextStream in(stdin);
-    const QString line = in.readLine();
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        err() << Qt::endl;
-    }
-    return line;
-}
-
 // The e-mail reports quote the company's follow-up site and maintenance phone; a demo
 // shows example values, and never replaces values a machine already has.
 void writeDemoSettings()
@@ -108,10 +86,7 @@ void writeDemoSettings()
     }
 }
 
-int init(Arguments args)
-=======
 int init(CommandLine args)
->>>>>>> issue-19
 {
     const bool demo = args.flag(QStringLiteral("--demo"));
     const bool force = args.flag(QStringLiteral("--force"));
@@ -289,7 +264,7 @@ int generate(CommandLine args)
     return 0;
 }
 
-int upgrade(Arguments args)
+int upgrade(CommandLine args)
 {
     QString folder = args.option(QStringLiteral("--folder"));
     args.positional(0, 0);
