@@ -1,5 +1,6 @@
 #include "requests/frmPedido.h"
 
+#include "foundation/config/ConfigStore.h"
 #include "foundation/db/Connection.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/errors/OrvaneError.h"
@@ -7,7 +8,9 @@
 #include "foundation/services/UiService.h"
 #include "foundation/sqltext/ValueText.h"
 #include "foundation/ui/Accessibility.h"
+#include "foundation/ui/ColumnLayout.h"
 #include "foundation/ui/ControlValues.h"
+#include "foundation/ui/DatePicker.h"
 #include "foundation/ui/ListFill.h"
 #include "foundation/ui/MainHost.h"
 #include "requests/HeaderBand.h"
@@ -34,6 +37,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QJsonValue>
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,9 +62,10 @@ namespace orvane {
 namespace {
 
 const QString kObject = QStringLiteral("frmPedido");
-const QString kAppTitle = QStringLiteral("OrvaneManager");
 const QDate kNoDate(1900, 1, 1);
 const char *const kLockedProperty = "locked";
+const QString kSizeValue = QStringLiteral("Tamanho_frmPedido");
+constexpr int kComboChars = 24;
 
 Procedure proc(const char *name, bool busy = false)
 {
@@ -92,12 +97,12 @@ const ToolKey kToolKeys[] = {
 
 QDateTimeEdit *makePicker(QWidget *parent, const char *name)
 {
-    auto *picker = new QDateTimeEdit(parent);
+    auto *picker = new DateTimePicker(parent);
     picker->setObjectName(QString::fromLatin1(name));
     picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy  HH:mm"));
     picker->setCalendarPopup(true);
-    picker->setDate(kNoDate);
-    picker->setTime(QTime(0, 0));
+    picker->setNoDate(QDateTime(kNoDate, QTime(0, 0)));
+    picker->clearDate();
     return picker;
 }
 
@@ -199,7 +204,6 @@ void frmPedido::buildUi()
     setModal(false);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
 
     // Header band.
     QFrame *band = makeHeaderBand(this);
@@ -213,6 +217,7 @@ void frmPedido::buildUi()
     Label2 = new QLabel(band);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     styleBandLabel(Label2);
     FXDate_Created = new QLabel(QStringLiteral("(date created)"), band);
     FXDate_Created->setObjectName(QStringLiteral("FXDate_Created"));
@@ -284,6 +289,12 @@ void frmPedido::buildUi()
     FXContacto = new QLabel(this);
     FXContacto->setObjectName(QStringLiteral("FXContacto"));
     FXContacto->setFont(bold);
+    {
+        // Its row stays when it hides, so that the window keeps its height.
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setRetainSizeWhenHidden(true);
+        FXContacto->setSizePolicy(policy);
+    }
     FXContacto->hide();
     grid->addWidget(FXContacto, row, 1, 1, 3);
     ++row;
@@ -430,12 +441,21 @@ void frmPedido::buildUi()
             edit->installEventFilter(this);
     }
 
-    QWidget *order[] = {FXTipo,           FXPrioridade_ID,   FXTipo_ID,   FXDate_Agendado,  FXDate_Reported,
-                        FXDate_For_Close, FXCliente_Main_ID, FXTerceiros, FXUtilizador_ID,  Toolbar5,
-                        FXDescrit,        Command10,         FXTecnico,   FXDescrit_Closed, Command11,
-                        FXDate_Closed,    FXClosed,          FXDuracao,   FXActivo,         FXGarantia,
-                        Command9[0],      Command9[1],       Command9[2], Command1,         Command2,
-                        Command4};
+    // A combo box as wide as its longest entry would make the window's width change with
+    // every request; the window keeps one size and the boxes share it.
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(kComboChars);
+    }
+
+    // Down each column of the form in turn, the "+" of a text right after it.
+    QWidget *order[] = {FXTipo,          FXTipo_ID,        FXDate_Reported,   FXPrioridade_ID,
+                        FXDate_Agendado, FXDate_For_Close, FXCliente_Main_ID, FXUtilizador_ID,
+                        FXDescrit,       Command10,        FXTecnico,         FXDescrit_Closed,
+                        Command11,       FXDate_Closed,    FXDuracao,         FXTerceiros,
+                        Toolbar5,        FXClosed,         FXActivo,          FXGarantia,
+                        Command9[0],     Command9[1],      Command9[2],       Command1,
+                        Command2,        Command4};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -490,6 +510,7 @@ bool frmPedido::Load()
     Fill();
     if (m_discarded)
         return false;
+    restoreSize();
     SetComboDropDown(FXPrioridade_ID, 25, 2.0);
     m_draftTimer->start();
     return true;
@@ -758,7 +779,7 @@ bool frmPedido::FXDate_Closed_Validate()
                 QStringLiteral("Não é possivel fechar este registo com a data indicada. A data de inicio da "
                                "renovação contratual é ") +
                     QLocale().toString(start->date(), QLocale::ShortFormat),
-                MsgIcon::Information, kAppTitle);
+                MsgIcon::Information, windowTitle());
         }
     });
     return accepted;
@@ -817,7 +838,7 @@ void frmPedido::FXActivo_Click()
     guarded(proc("FXActivo_Click"), [&] {
         if (Assist_ID == 0) {
             ui().message(QStringLiteral("Grave primeiro este registo antes de enviar o relatório."),
-                         MsgIcon::Information, kAppTitle);
+                         MsgIcon::Information, windowTitle());
             FXActivo->setChecked(false);
             return;
         }
@@ -826,7 +847,7 @@ void frmPedido::FXActivo_Click()
             // Booked here: the new total is the loaded one, and a duration typed before the
             // counter ran stays the technician's change on top of it.
             const qint64 typed = ownDurationChange();
-            FXDuracao->setText(QString::number(*total + typed));
+            SetControlValue(FXDuracao, *total + typed, FieldNumber2);
             m_loaded.values.insert(QStringLiteral("duracao"), *total);
             m_loadedForm.duracao = QString::number(*total);
         }
@@ -847,12 +868,12 @@ void frmPedido::FXClosed_Click()
         case RequestRules::CloseCheck::CounterRunning:
             ui().message(
                 QStringLiteral("Não é possivel fechar este registo enquando tiver o contador activo."),
-                MsgIcon::Information, kAppTitle);
+                MsgIcon::Information, windowTitle());
             FXClosed->setChecked(false);
             return;
         case RequestRules::CloseCheck::NoNotes:
             ui().message(QStringLiteral("Não é possivel fechar este registo sem indicar as notas técnicas."),
-                         MsgIcon::Information, kAppTitle);
+                         MsgIcon::Information, windowTitle());
             FXClosed->setChecked(false);
             focusIfVisible(FXDescrit_Closed);
             return;
@@ -973,7 +994,7 @@ bool frmPedido::save()
             ui().message(
                 QStringLiteral(
                     "Tem de indicar uma das opções para a justificação do limite de horas atingido."),
-                MsgIcon::Information, kAppTitle);
+                MsgIcon::Information, windowTitle());
             return true;
         }
     }
@@ -1172,7 +1193,7 @@ bool frmPedido::requireCustomer()
 {
     if (FXCliente_Main_ID->currentIndex() >= 0)
         return true;
-    ui().message(QStringLiteral("Tem de indicar o cliente primeiro."), MsgIcon::Information, kAppTitle);
+    ui().message(QStringLiteral("Tem de indicar o cliente primeiro."), MsgIcon::Information, windowTitle());
     return false;
 }
 
@@ -1237,6 +1258,36 @@ void frmPedido::focusIfVisible(QWidget *control)
 {
     if (isVisible())
         control->setFocus(Qt::OtherFocusReason);
+}
+
+QString frmPedido::sizeUser() const
+{
+    return Main ? Main->userName() : QString();
+}
+
+void frmPedido::restoreSize()
+{
+    QSize size = sizeHint();
+    const QString user = sizeUser();
+    if (!user.isEmpty()) {
+        const QStringList kept = ObterValorString(ColumnLayout::userKey(user), kSizeValue, QString())
+                                     .value_or(QString())
+                                     .split(QLatin1Char('x'));
+        if (kept.size() == 2 && kept.at(0).toInt() > 0 && kept.at(1).toInt() > 0)
+            size = QSize(kept.at(0).toInt(), kept.at(1).toInt());
+    }
+    resize(size.expandedTo(minimumSizeHint()));
+    m_openedSize = this->size();
+}
+
+void frmPedido::hideEvent(QHideEvent *event)
+{
+    const QString user = sizeUser();
+    // Only a size the user gave it: another editor left as it opened keeps the user's.
+    if (!user.isEmpty() && !event->spontaneous() && size() != m_openedSize)
+        DefinirValorString(ColumnLayout::userKey(user), kSizeValue,
+                           QStringLiteral("%1x%2").arg(width()).arg(height()));
+    QDialog::hideEvent(event);
 }
 
 void frmPedido::discard()

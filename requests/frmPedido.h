@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QJsonObject>
+#include <QSize>
 #include <memory>
 #include <optional>
 
@@ -148,6 +149,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildUi();
@@ -160,6 +162,9 @@ private:
     // "&Cancelar", Escape and the close box: asks first when there are unsaved changes.
     void leave();
     void discard();
+    // The window's size is the user's, the same for every request.
+    QString sizeUser() const;
+    void restoreSize();
     void takeSnapshot();
     void reloadKeeping(const RequestForm &typed);
     void showTotal(const QVariant &total);
@@ -186,6 +191,7 @@ private:
     std::optional<QJsonObject> m_pendingDraft; // a new request's draft to open
     QJsonObject m_lastDraft;                   // what the draft file holds
     QTimer *m_draftTimer = nullptr;
+    QSize m_openedSize;
 };
 
 } // namespace orvane

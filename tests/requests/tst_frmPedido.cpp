@@ -9,6 +9,7 @@
 #include "tests/requests/RequestsFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -767,6 +768,84 @@ private Q_SLOTS:
             QStringLiteral("1/Ana Costa"));
         QCOMPARE(m_main->fillWorking, 1);
         QVERIFY(saved->FXDuracao->isReadOnly());
+    }
+
+    // Tab runs down the left column of each block of the form, then down the right one.
+    void tabOrderRunsByColumn()
+    {
+        frmPedido *editor = open(12);
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        editor->FXTipo->setFocus();
+        QTRY_VERIFY(editor->FXTipo->hasFocus());
+
+        const QStringList expected = {
+            "FXTipo",           "FXTipo_ID",         "FXDate_Reported", "FXPrioridade_ID", "FXDate_Agendado",
+            "FXDate_For_Close", "FXCliente_Main_ID", "FXUtilizador_ID", "FXDescrit",       "Command10",
+            "FXTecnico",        "FXDescrit_Closed",  "Command11",       "FXDate_Closed",   "FXDuracao",
+            "FXTerceiros",      "Toolbar5",          "FXClosed",        "FXActivo",        "FXGarantia"};
+        QStringList visited;
+        for (int i = 0; i < 40 && visited.size() < expected.size(); ++i) {
+            QWidget *w = QApplication::focusWidget();
+            while (w && w->parentWidget() && w->parentWidget() != editor)
+                w = w->parentWidget(); // the line edit inside a field is the field, a key its toolbar
+            QVERIFY(w);
+            if (visited.isEmpty() || visited.last() != w->objectName())
+                visited << w->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, expected);
+        QVERIFY(m_ui->calls.isEmpty());
+    }
+
+    // The window's size does not follow the length of the texts it loads; a size the user
+    // gives it is kept for that user only.
+    void oneSizeKeptPerUser()
+    {
+        m_main->db().execLic(QStringLiteral(
+            "UPDATE tbClients_Main SET descrit = 'Sociedade de Revenda de Equipamentos Informáticos e "
+            "Material de Escritório do Norte, Lda.' WHERE cliente_main_id = 2; "
+            "UPDATE tbAssist_Tipos SET descrit = 'Redes e comunicações entre as várias lojas do cliente' "
+            "WHERE tipo_id = 2"));
+        QPointer<frmPedido> shortTexts = open(10);
+        QPointer<frmPedido> longTexts = open(12);
+        QCOMPARE(longTexts->size(), shortTexts->size());
+        const QSize standard = shortTexts->size();
+
+        const QSize mine = standard + QSize(120, 60);
+        longTexts->resize(mine);
+        longTexts->Command2_Click();
+        shortTexts->Command2_Click();
+        QTRY_VERIFY(longTexts.isNull());
+        QCOMPARE(open(10)->size(), mine);
+
+        m_main->user = QStringLiteral("Rui Lopes");
+        QCOMPARE(open(10)->size(), standard);
+    }
+
+    // An empty date reads as an empty field.
+    void emptyDateReadsEmpty()
+    {
+        frmPedido *editor = open(12);
+        QCOMPARE(editor->FXDate_Agendado->findChild<QLineEdit *>()->text().trimmed(), QString());
+        QCOMPARE(editor->FXDate_Closed->findChild<QLineEdit *>()->text().trimmed(), QString());
+        QCOMPARE(editor->FXDate_Reported->findChild<QLineEdit *>()->text(),
+                 QStringLiteral("02-03-2009  10:00"));
+        // Still the no-date value underneath, which a save writes as null.
+        QCOMPARE(editor->FXDate_Agendado->date(), QDate(1900, 1, 1));
+    }
+
+    // The duration reads the same way on load and after the counter stops.
+    void durationFormAfterStop()
+    {
+        frmPedido *editor = open(12);
+        QCOMPARE(editor->FXDuracao->text(), QStringLiteral("1.000,00"));
+        editor->FXActivo->click();
+        QVERIFY(editor->FXActivo->isChecked());
+        m_clock->advanceSecs(3 * 60);
+        editor->FXActivo->click();
+        QVERIFY(!editor->FXActivo->isChecked());
+        QCOMPARE(editor->FXDuracao->text(), QStringLiteral("1.003,00"));
     }
 };
 
