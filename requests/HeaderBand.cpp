@@ -1,8 +1,11 @@
 #include "requests/HeaderBand.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QSpacerItem>
 
 namespace orvane {
 
@@ -33,6 +36,22 @@ QFrame *makeHeaderBand(QWidget *parent, const QString &text, QLabel **label)
             *label = caption;
     }
     return band;
+}
+
+int titleWidth(const QWidget *window)
+{
+    // Title bars draw in bold on most desktops; the icon and the close button take the rest.
+    QFont font = window->font();
+    font.setBold(true);
+    constexpr int kTitleBarExtras = 140;
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleBarExtras;
+}
+
+void keepTitleWhole(QWidget *window)
+{
+    // A spacer rather than a minimum width: a layout with a fixed size sets the width itself.
+    if (QLayout *layout = window->layout())
+        layout->addItem(new QSpacerItem(titleWidth(window), 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
 }
 
 } // namespace orvane

@@ -13,4 +13,10 @@ QFrame *makeHeaderBand(QWidget *parent, const QString &text = QString(), QLabel 
 // White bold text for a label inside a band.
 void styleBandLabel(QLabel *label);
 
+// Widens a small window so that its title bar shows the whole caption. Call once the
+// window has its title and its layout.
+void keepTitleWhole(QWidget *window);
+// The width keepTitleWhole makes room for.
+int titleWidth(const QWidget *window);
+
 } // namespace orvane

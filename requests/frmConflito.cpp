@@ -62,6 +62,7 @@ frmConflito::frmConflito(int assistId, const RequestStore::SaveResult &conflict,
     connect(Command1, &QPushButton::clicked, this, [this] { choose(Choice::Reload); });
     connect(Command2, &QPushButton::clicked, this, [this] { choose(Choice::Overwrite); });
     connect(Command3, &QPushButton::clicked, this, [this] { choose(Choice::BackToEditing); });
+    keepTitleWhole(this);
 }
 
 frmConflito::~frmConflito() = default;

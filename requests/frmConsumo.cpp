@@ -82,6 +82,7 @@ frmConsumo::frmConsumo(Connection &cn, QWidget *owner)
     QFont bold = next->font();
     bold.setBold(true);
     next->setFont(bold);
+    keepTitleWhole(this);
 }
 
 frmConsumo::~frmConsumo() = default;

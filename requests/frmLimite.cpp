@@ -25,7 +25,6 @@ namespace orvane {
 namespace {
 
 const QString kObject = QStringLiteral("frmLimite");
-const QString kAppTitle = QStringLiteral("OrvaneManager");
 
 Procedure proc(const char *name)
 {
@@ -104,6 +103,7 @@ frmLimite::frmLimite(Connection &cn, QWidget *owner) : QDialog(owner), m_cn(cn)
 
     connect(Command1, &QPushButton::clicked, this, &frmLimite::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmLimite::Command2_Click);
+    keepTitleWhole(this);
 }
 
 frmLimite::~frmLimite() = default;
@@ -140,14 +140,14 @@ void frmLimite::Command1_Click()
         const int option = Option1->isChecked() ? 1 : Option2->isChecked() ? 2 : Option3->isChecked() ? 3 : 0;
         if (option == 0) {
             ui().message(QStringLiteral("Não é possível gravar este registo sem indicar uma das opções."),
-                         MsgIcon::Information, kAppTitle);
+                         MsgIcon::Information, windowTitle());
             return;
         }
         if (FXUtilizador_ID->currentIndex() < 0) {
             ui().message(
                 QStringLiteral("Não é possivel gravar este registo sem indicar o utilizador que aprovou a "
                                "execução do trabalho"),
-                MsgIcon::None, kAppTitle);
+                MsgIcon::None, windowTitle());
             if (isVisible())
                 FXUtilizador_ID->setFocus();
             return;

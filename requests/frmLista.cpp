@@ -8,6 +8,7 @@
 #include "foundation/sqltext/ValueText.h"
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/Twips.h"
+#include "requests/HeaderBand.h"
 #include "requests/OptionCatalog.h"
 #include "requests/frmPedido.h"
 
@@ -21,7 +22,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvane {
 
@@ -103,6 +106,7 @@ frmLista::frmLista(QWidget *owner)
     setTabOrder(Command1_2, ListView1);
     setTabOrder(ListView1, Command2);
     setTabOrder(Command2, Command3);
+    keepTitleWhole(this);
 }
 
 frmLista::~frmLista() = default;
@@ -111,13 +115,47 @@ void frmLista::Load()
 {
     guarded(proc("Form_Load"), [&] {
         adjustSize();
-        if (QScreen *screen = this->screen()) {
-            const QRect s = screen->geometry();
-            move(s.width() - frameGeometry().width() - twipsToPixels(250),
-                 s.height() - frameGeometry().height() - twipsToPixels(700));
-        }
+        placeBesideField();
         fill(OptionCatalog(OpType).loadSql());
     });
+}
+
+QPoint frmLista::besideField(const QRect &field, const QRect &button, const QSize &size, const QRect &room,
+                             int gap)
+{
+    int x = button.right() + 1 + gap;
+    if (x + size.width() > room.right() + 1)
+        x = field.left() - size.width() - gap; // on the other side
+    x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - size.width()));
+    const int y =
+        std::clamp(field.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+void frmLista::placeBesideField()
+{
+    // Beside the text it writes into, so the eye does not travel to a screen corner.
+    if (!MainForm)
+        return;
+    QWidget *field = OpType == 1 ? static_cast<QWidget *>(MainForm->FXDescrit)
+                                 : static_cast<QWidget *>(MainForm->FXDescrit_Closed);
+    QWidget *button = OpType == 1 ? MainForm->Command10 : MainForm->Command11;
+    QScreen *screen = field->screen();
+    if (!screen)
+        return;
+    const auto global = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    move(besideField(global(field), global(button), frameGeometry().size(), screen->availableGeometry(),
+                     twipsToPixels(60)));
+}
+
+void frmLista::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Again with the window's frame, known only now, so that it stays on the screen.
+    if (!m_placed) {
+        m_placed = true;
+        placeBesideField();
+    }
 }
 
 void frmLista::fill(const QString &sql)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 class QLineEdit;
@@ -29,6 +31,11 @@ public:
     void Command2_Click();          // "OK"
     void Command3_Click();          // "Cancelar"
 
+    // Where a list of the given size opens: right of the field's button, else left of the
+    // field, inside room, its top level with the field's.
+    static QPoint besideField(const QRect &field, const QRect &button, const QSize &size, const QRect &room,
+                              int gap);
+
     QLineEdit *Text1 = nullptr;
     QPushButton *Command4 = nullptr;
     QPushButton *Command1_1 = nullptr;
@@ -40,10 +47,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void placeBesideField();
     void fill(const QString &sql);
     void addEntry(const QString &text, const QString &key);
+
+    bool m_placed = false;
 };
 
 } // namespace orvane

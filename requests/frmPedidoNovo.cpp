@@ -48,6 +48,7 @@ frmPedidoNovo::frmPedidoNovo(QWidget *owner) : QDialog(owner)
 
     connect(Command2, &QPushButton::clicked, this, &frmPedidoNovo::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &frmPedidoNovo::Command1_Click);
+    keepTitleWhole(this);
 }
 
 frmPedidoNovo::~frmPedidoNovo() = default;

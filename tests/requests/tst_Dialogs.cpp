@@ -1,5 +1,6 @@
 #include "foundation/services/Clock.h"
 #include "foundation/services/ScriptedUi.h"
+#include "requests/HeaderBand.h"
 #include "requests/Install.h"
 #include "requests/frmConsumo.h"
 #include "requests/frmLimite.h"
@@ -18,7 +19,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace orvane;
@@ -105,6 +108,69 @@ private Q_SLOTS:
         chooser.close();
         QVERIFY(!chooser.isVisible());
         QVERIFY(chooser.Cancelar);
+    }
+
+    void listOpensBesideItsField_data()
+    {
+        // A field at x 400..899, its "+" at 900..929; lists of 300 x 250.
+        QTest::addColumn<QRect>("room");
+        QTest::addColumn<int>("fieldTop");
+        QTest::addColumn<QPoint>("expected");
+        const QRect wide(0, 0, 1280, 720);
+        QTest::newRow("right of the button") << wide << 200 << QPoint(934, 200);
+        QTest::newRow("no room on the right: left of the field")
+            << QRect(0, 0, 1100, 720) << 200 << QPoint(96, 200);
+        QTest::newRow("low field: kept above the screen's bottom") << wide << 600 << QPoint(934, 470);
+        QTest::newRow("field on the screen to the left")
+            << QRect(1280, 0, 1920, 1080) << 200 << QPoint(1280, 200);
+    }
+    void listOpensBesideItsField()
+    {
+        QFETCH(QRect, room);
+        QFETCH(int, fieldTop);
+        QFETCH(QPoint, expected);
+        const QRect field(400, fieldTop, 500, 100);
+        const QRect button(900, fieldTop, 30, 24);
+        QCOMPARE(frmLista::besideField(field, button, QSize(300, 250), room, 4), expected);
+
+        // And the window itself opens level with its field.
+        frmLista *list = openList(2);
+        const int top = m_editor->FXDescrit_Closed->mapToGlobal(QPoint(0, 0)).y();
+        const QRect screen = list->screen()->availableGeometry();
+        QCOMPARE(list->pos().y(),
+                 std::clamp(top, screen.top(), screen.bottom() + 1 - list->frameGeometry().height()));
+        QVERIFY(screen.contains(list->frameGeometry()));
+    }
+
+    // The small windows are at least as wide as their title needs.
+    void titlesShowWhole_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::newRow("chooser") << 0;
+        QTest::newRow("option list") << 1;
+        QTest::newRow("hours used") << 2;
+        QTest::newRow("hour limit") << 3;
+    }
+    void titlesShowWhole()
+    {
+        QFETCH(int, window);
+        std::unique_ptr<QWidget> w;
+        switch (window) {
+        case 0:
+            w = std::make_unique<frmPedidoNovo>();
+            break;
+        case 1:
+            w.reset(openList(1));
+            break;
+        case 2:
+            w = std::make_unique<frmConsumo>(m_main->cnLic());
+            break;
+        default:
+            w = std::make_unique<frmLimite>(m_main->cnLic());
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY2(w->width() >= titleWidth(w.get()), qPrintable(w->windowTitle()));
     }
 
     void searchMatchesWordsInOrder_data()
