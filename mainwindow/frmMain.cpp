@@ -276,7 +276,10 @@ void frmMain::buildWorkAreas()
                  {70, 100, 170, 65}, this);
     m_ListView4->setColumnHidden(4, true);
     m_ListView4->setColumnHidden(5, true);
-    m_ListView4->setIconSet({{QStringLiteral("1"), picture("work-running")}});
+    m_ListView4->setIconSet(
+        {{QStringLiteral("1"), picture("work-running")}, {QStringLiteral("2"), picture("work-paused")}});
+    m_ListView4->setIconDescription(QStringLiteral("1"), QStringLiteral("Em curso"));
+    m_ListView4->setIconDescription(QStringLiteral("2"), QStringLiteral("Em pausa"));
     m_ListView4->setMinimumWidth(300);
     m_ListView4->setFixedHeight(150);
 

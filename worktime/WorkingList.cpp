@@ -24,7 +24,8 @@ namespace orvane {
 namespace {
 
 const QString kNotComputed = QStringLiteral("...");
-const QString kRunningIcon = QStringLiteral("1");
+const QString kRunningIcon = WorkingList::runningIcon();
+const QString kPausedIcon = WorkingList::pausedIcon();
 constexpr int kErrTypeMismatch = 13;
 
 Procedure proc(const char *name, ReportRule rule, bool busy)
@@ -100,12 +101,14 @@ void WorkingList::Fill_Working()
                                        kNotComputed,
                                        ListField(rs, QStringLiteral("tecnico"), ListText),
                                        ListField(rs, QStringLiteral("activo_data_inicio"), ListDateTime)};
+            const QString icon = cells.at(ColInicio).trimmed().isEmpty() ? kPausedIcon : kRunningIcon;
             int row = list->indexOfKey(key);
             if (row >= 0) {
                 for (int c = ColUtilizador; c <= ColInicio; ++c)
                     list->setText(row, c, cells.at(c));
+                list->setIcon(row, icon);
             } else {
-                row = list->addRow(key, cells, kRunningIcon);
+                row = list->addRow(key, cells, icon);
             }
             seen.insert(key);
             list->setToolTip(row, ColId, valueText(rs.field(QStringLiteral("activo_user"))));
@@ -182,6 +185,7 @@ void WorkingList::mnWorkingPausa_Click()
             list->setText(row, ColInicio, QString());
             // Shown at once, so the menu offers "Retomar" before the next tick.
             list->setText(row, ColDuracao, kNotComputed);
+            list->setIcon(row, kPausedIcon);
             break;
         case WorkCounter::PauseResult::Resumed:
         case WorkCounter::PauseResult::Stopped:

@@ -31,6 +31,10 @@ public:
         QAction *mnWorkingTerminar = nullptr;
     };
 
+    // Icons of the rows (the list's icon set): running and paused work.
+    static QString runningIcon() { return QStringLiteral("1"); }
+    static QString pausedIcon() { return QStringLiteral("2"); }
+
     // Cells of ListView4; the last two are hidden.
     enum Column { ColId = 0, ColUtilizador, ColProblema, ColDuracao, ColTecnico, ColInicio };
 

@@ -175,7 +175,9 @@ void TestWorkingList::fill()
     const QStringList expected = {"202", "Sr. Alves", "Impressora", "...", "ana", "15-03-2024 09:30:00"};
     for (int c = 0; c < expected.size(); ++c)
         QCOMPARE(s->list.text(running, c), expected.at(c));
-    QCOMPARE(s->list.iconName(running), QStringLiteral("1"));
+    QCOMPARE(s->list.iconName(running), WorkingList::runningIcon());
+    // Paused work is told apart at a glance, not only by its "...".
+    QCOMPARE(s->list.iconName(s->list.indexOfKey(QStringLiteral("#203"))), WorkingList::pausedIcon());
     QCOMPARE(s->list.model()->index(running, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("ana"));
     // A paused counter has no start: its hidden cell holds a single space.
     QCOMPARE(s->cell(QStringLiteral("#203"), WorkingList::ColInicio), QStringLiteral(" "));
@@ -322,6 +324,7 @@ void TestWorkingList::pauseUpdatesRowInPlace()
     QCOMPARE(s->host.fillWorking, 0);
     QCOMPARE(s->cell(QStringLiteral("#202"), WorkingList::ColInicio).trimmed(), QString());
     QCOMPARE(s->cell(QStringLiteral("#202"), WorkingList::ColDuracao), QStringLiteral("..."));
+    QCOMPARE(s->list.iconName(s->list.indexOfKey(QStringLiteral("#202"))), WorkingList::pausedIcon());
     QVERIFY(WorkCounter(s->host.cnLic(), QString()).read(202).paused());
     QCOMPARE(journal(s->host.cnLic(), 202), QStringList{"ana:30"});
     QCOMPARE(m_ui->busyDepth, 0);
@@ -335,6 +338,7 @@ void TestWorkingList::resumeRefreshes()
     QCOMPARE(s->host.fillWorking, 1);
     QCOMPARE(s->cell(QStringLiteral("#203"), WorkingList::ColInicio), QStringLiteral("15-03-2024 10:00:00"));
     QCOMPARE(s->list.selectedKey(), QStringLiteral("#203"));
+    QCOMPARE(s->list.iconName(s->list.indexOfKey(QStringLiteral("#203"))), WorkingList::runningIcon());
     QVERIFY(WorkCounter(s->host.cnLic(), QString()).read(203).running());
 }
 
