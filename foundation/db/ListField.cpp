@@ -146,6 +146,18 @@ QString formatted(const QVariant &value, int listType)
     }
 }
 
+// 01-01-1900 00:00 is how a date left empty is kept by some writers; a list shows it empty.
+bool isNoDate(const QVariant &value, int listType)
+{
+    if (listType != ListDate && listType != ListDateTime && listType != ListIsoDate)
+        return false;
+    static const QDateTime kNoDate(QDate(1900, 1, 1), QTime(0, 0));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime() == kNoDate;
+    const std::optional<QDateTime> dt = dateValue(value);
+    return dt && dt->date() == kNoDate.date() && dt->time() == kNoDate.time();
+}
+
 const Procedure &listFieldProcedure()
 {
     static const Procedure proc{QStringLiteral("modData"), QStringLiteral("ListField"), ReportRule::Filtered,
@@ -167,7 +179,8 @@ QString cellText(const Recordset &rs, int index, int listType)
     } cell{rs, index, listType};
     guarded(listFieldProcedure(), [&text, &cell] {
         const QVariant value = cell.rs.value(cell.index);
-        text = value.isNull() ? QStringLiteral(" ") : formatted(value, cell.listType);
+        text = value.isNull() || isNoDate(value, cell.listType) ? QStringLiteral(" ")
+                                                                : formatted(value, cell.listType);
     });
     return text;
 }

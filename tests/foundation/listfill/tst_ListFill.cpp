@@ -182,6 +182,10 @@ void TestListFill::listFieldShapes_data()
     QTest::newRow("ISO date") << "'2008-03-05 14:05:09'" << 8 << "2008-03-05";
     QTest::newRow("year below 1000") << "'0999-01-02 03:04:05'" << 7 << "02-01-0999 03:04:05";
     QTest::newRow("text that is no date") << "'abc'" << 1 << "abc";
+    QTest::newRow("empty date kept as 1900") << "'1900-01-01 00:00:00'" << 7 << " ";
+    QTest::newRow("empty date kept as 1900, day only") << "'1900-01-01'" << 1 << " ";
+    QTest::newRow("1900 with a time is a date") << "'1900-01-01 10:00:00'" << 7 << "01-01-1900 10:00:00";
+    QTest::newRow("1900 as text in a text column") << "'1900-01-01 00:00:00'" << 3 << "1900-01-01 00:00:00";
 }
 
 void TestListFill::listFieldShapes()
