@@ -31,9 +31,9 @@ class RequestQueues;
 // The main window: header with the state of the three links, the work in progress, the
 // call log, the request queues and the daily statistics. The work list, the call log,
 // the call-server link and the statistics are driven by their own subsystems through
-// the hooks below; an area whose hook is not installed stays empty and its timer is
+// the hooks of MainAreas; an area whose hook is not installed stays empty and its timer is
 // not started.
-class frmMain : public QWidget, public MainHost {
+class frmMain : public QWidget, public MainAreas {
     Q_OBJECT
 
 public:
@@ -57,19 +57,6 @@ public:
     using LoginPrompt =
         std::function<LoginAnswer(const QString &proposedUser, const QString &proposedPassword)>;
     void setLoginPrompt(LoginPrompt prompt); // empty: frmLogin
-
-    // Hooks of the other subsystems (work list, call log, call-server link, statistics).
-    std::function<void()> fillWorkingHook; // Fill_Working with id 0
-    std::function<void()> fillCallsHook;   // Fill_Calls
-    std::function<void()> fillStatsHook;   // Fill_Stats
-    std::function<void()> reStartHook;     // ReStart of the call-server link; runs from Timer3
-    std::function<void()> disconnectHook;  // mnDesligar_Click, run on unload
-    std::function<void()> timer1Hook;      // call-server supervision, every 400 ms
-    std::function<void()> timer4Hook;      // live work durations, every second
-    // Right-button release over the call log / work list; the argument is the item-click flag.
-    // Where the menu shows: at the pointer for a click, at the selected row from the keyboard.
-    std::function<void(bool itemClicked, const QPoint &at)> callsMenuHook;
-    std::function<void(bool itemClicked, const QPoint &at)> workingMenuHook;
 
     // Start-up and connections.
     void Timer2_Timer();
@@ -97,8 +84,8 @@ public:
     // Session state.
     bool loggedIn() const { return m_loggedIn; }
     bool isUnloaded() const { return m_unloaded; }
-    bool licServerUp() const;
-    bool mainServerUp() const;
+    bool licServerUp() const override;
+    bool mainServerUp() const override;
     bool itemClicked() const { return m_itemClicked; }
     void setItemClicked(bool on) { m_itemClicked = on; }
     // The start-up timers start when the window is first shown, unless switched off.
@@ -107,39 +94,39 @@ public:
     double columnWidthTwips(const ReportList *list, int column) const;
 
     // Controls, for the subsystems that drive them.
-    ReportList *ListView1() const { return m_ListView1; }
+    ReportList *ListView1() const override { return m_ListView1; }
     ReportList *ListView2() const { return m_ListView2; }
-    ReportList *ListView3() const { return m_ListView3; }
-    ReportList *ListView4() const { return m_ListView4; }
+    ReportList *ListView3() const override { return m_ListView3; }
+    ReportList *ListView4() const override { return m_ListView4; }
     QTabBar *TabStrip1() const { return m_TabStrip1; }
     QCheckBox *FXTel() const { return m_FXTel; }
-    QCheckBox *FXTodos() const { return m_FXTodos; }
-    QDateEdit *FXData_Inicio() const { return m_FXData_Inicio; }
-    QDateEdit *FXData_Fim() const { return m_FXData_Fim; }
-    QComboBox *FXUtilizador_ID() const { return m_FXUtilizador_ID; }
-    QDateEdit *FXDate() const { return m_FXDate; }
-    QLineEdit *FXContagem() const { return m_FXContagem; }
+    QCheckBox *FXTodos() const override { return m_FXTodos; }
+    QDateEdit *FXData_Inicio() const override { return m_FXData_Inicio; }
+    QDateEdit *FXData_Fim() const override { return m_FXData_Fim; }
+    QComboBox *FXUtilizador_ID() const override { return m_FXUtilizador_ID; }
+    QDateEdit *FXDate() const override { return m_FXDate; }
+    QLineEdit *FXContagem() const override { return m_FXContagem; }
     QFrame *Frame4() const { return m_Frame4; }
     QLabel *FXUtilizador() const { return m_FXUtilizador; }
     QLabel *Label_ServerLocal() const { return m_Label_ServerLocal; }
     QLabel *Label_LicServer() const { return m_Label_LicServer; }
-    QLabel *Label_ISDN() const { return m_Label_ISDN; }
+    QLabel *Label_ISDN() const override { return m_Label_ISDN; }
     ClickableLabel *Label_ServerLocal_Status() const { return m_Label_ServerLocal_Status; }
     ClickableLabel *Label_LicServer_Status() const { return m_Label_LicServer_Status; }
-    ClickableLabel *Label_ISDN_Status() const { return m_Label_ISDN_Status; }
+    ClickableLabel *Label_ISDN_Status() const override { return m_Label_ISDN_Status; }
     QPushButton *Command1() const { return m_Command1; }
-    QMenu *mnCalls() const { return m_mnCalls; }
+    QMenu *mnCalls() const override { return m_mnCalls; }
     QMenu *mnPedidos() const { return m_mnPedidos; }
-    QMenu *mnWorking() const { return m_mnWorking; }
-    QAction *mnCallsRegistarPedido() const { return m_mnCallsRegistarPedido; }
-    QAction *mnCallsRefrescar() const { return m_mnCallsRefrescar; }
+    QMenu *mnWorking() const override { return m_mnWorking; }
+    QAction *mnCallsRegistarPedido() const override { return m_mnCallsRegistarPedido; }
+    QAction *mnCallsRefrescar() const override { return m_mnCallsRefrescar; }
     QAction *mnPedidosNovo() const { return m_mnPedidosNovo; }
     QAction *mnPedidosAbrir() const { return m_mnPedidosAbrir; }
     QAction *mnPedidosProcurar() const { return m_mnPedidosProcurar; }
     QAction *mnPedidosRefrescar() const { return m_mnPedidosRefrescar; }
-    QAction *mnWorkingAbrir() const { return m_mnWorkingAbrir; }
-    QAction *mnWorkingPausa() const { return m_mnWorkingPausa; }
-    QAction *mnWorkingTerminar() const { return m_mnWorkingTerminar; }
+    QAction *mnWorkingAbrir() const override { return m_mnWorkingAbrir; }
+    QAction *mnWorkingPausa() const override { return m_mnWorkingPausa; }
+    QAction *mnWorkingTerminar() const override { return m_mnWorkingTerminar; }
     QTimer *Timer1() const { return m_Timer1; }
     QTimer *Timer2() const { return m_Timer2; }
     QTimer *Timer3() const { return m_Timer3; }

@@ -1,13 +1,13 @@
 #include "telephony/Install.h"
 
 #include "foundation/ui/ClickableLabel.h"
-#include "mainwindow/frmMain.h"
+#include "foundation/ui/MainHost.h"
 #include "telephony/CallLog.h"
 #include "telephony/CallServerLink.h"
 
 namespace orvane {
 
-void installTelephony(frmMain &main)
+void installTelephony(MainAreas &main)
 {
     CallLogView view;
     view.ListView1 = main.ListView1();
@@ -18,10 +18,10 @@ void installTelephony(frmMain &main)
     view.mnCallsRefrescar = main.mnCallsRefrescar();
     view.mainServerUp = [&main] { return main.mainServerUp(); };
     view.licServerUp = [&main] { return main.licServerUp(); };
-    auto *log = new CallLog(main, std::move(view), &main);
+    auto *log = new CallLog(main, std::move(view), main.hostWindow());
     log->setObjectName(QStringLiteral("callLog"));
 
-    auto *link = new CallServerLink({main.Label_ISDN(), main.Label_ISDN_Status()}, &main);
+    auto *link = new CallServerLink({main.Label_ISDN(), main.Label_ISDN_Status()}, main.hostWindow());
     link->setObjectName(QStringLiteral("callServerLink"));
     link->setNotificationHandler([log] { log->showNewCall(); });
 

@@ -2,10 +2,10 @@
 
 namespace orvane {
 
-class frmMain;
+class MainAreas;
 
 // Attaches the call-server link and the call log to the main window. Call it before
 // the window is first shown, so that its start-up timers find the link.
-void installTelephony(frmMain &main);
+void installTelephony(MainAreas &main);
 
 } // namespace orvane

@@ -1,12 +1,14 @@
 #include "worktime/Install.h"
 
-#include "mainwindow/frmMain.h"
+#include "foundation/ui/MainHost.h"
 #include "worktime/DailyStats.h"
 #include "worktime/WorkingList.h"
 
+#include <QWidget>
+
 namespace orvane {
 
-void installWorktime(frmMain &window)
+void installWorktime(MainAreas &window)
 {
     auto licUp = [&window] { return window.licServerUp(); };
 
@@ -14,7 +16,7 @@ void installWorktime(frmMain &window)
         new WorkingList(window,
                         {window.ListView4(), window.FXTodos(), window.mnWorking(), window.mnWorkingAbrir(),
                          window.mnWorkingPausa(), window.mnWorkingTerminar()},
-                        licUp, &window);
+                        licUp, window.hostWindow());
     window.fillWorkingHook = [working] { working->Fill_Working(); };
     window.timer4Hook = [working] { working->Timer4_Timer(); };
     window.workingMenuHook = [working](bool itemClicked, const QPoint &at) {
@@ -23,7 +25,7 @@ void installWorktime(frmMain &window)
 
     auto *stats = new DailyStats(
         window, {window.FXUtilizador_ID(), window.FXDate(), window.ListView3(), window.FXContagem()}, licUp,
-        &window);
+        window.hostWindow());
     window.fillStatsHook = [stats] { stats->Fill_Stats(); };
 }
 

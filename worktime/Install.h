@@ -2,10 +2,10 @@
 
 namespace orvane {
 
-class frmMain;
+class MainAreas;
 
 // Attaches the work-in-progress list and the daily statistics to the main window. Call
 // before the window is first shown, so that its work timer starts with it.
-void installWorktime(frmMain &window);
+void installWorktime(MainAreas &window);
 
 } // namespace orvane

@@ -3,11 +3,21 @@
 #include <QString>
 #include <functional>
 
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPoint;
 class QWidget;
 
 namespace orvane {
 
+class ClickableLabel;
 class Connection;
+class ReportList;
 
 // What the record windows and the editor need of the main window, so that they do not
 // depend on its class: the two live connections, the session's technician and the
@@ -22,6 +32,49 @@ public:
     virtual void Fill_Assist(int assistId) = 0;
     virtual void Fill_Working() = 0;
     virtual QWidget *hostWindow() = 0;
+};
+
+// The areas of the main window that other parts fill in (work list, daily statistics,
+// call log, call-server link): their controls, and the hooks through which the window
+// runs them. An area whose hook is left empty stays empty.
+class MainAreas : public MainHost {
+public:
+    std::function<void()> fillWorkingHook; // Fill_Working with id 0
+    std::function<void()> fillCallsHook;   // Fill_Calls
+    std::function<void()> fillStatsHook;   // Fill_Stats
+    std::function<void()> reStartHook;     // ReStart of the call-server link; runs from Timer3
+    std::function<void()> disconnectHook;  // mnDesligar_Click, run on unload
+    std::function<void()> timer1Hook;      // call-server supervision, every 400 ms
+    std::function<void()> timer4Hook;      // live work durations, every second
+    // Right-button release over the call log / work list; the argument is the item-click flag.
+    // Where the menu shows: at the pointer for a click, at the selected row from the keyboard.
+    std::function<void(bool itemClicked, const QPoint &at)> callsMenuHook;
+    std::function<void(bool itemClicked, const QPoint &at)> workingMenuHook;
+
+    virtual bool licServerUp() const = 0;
+    virtual bool mainServerUp() const = 0;
+
+    // Work list.
+    virtual ReportList *ListView4() const = 0;
+    virtual QCheckBox *FXTodos() const = 0;
+    virtual QMenu *mnWorking() const = 0;
+    virtual QAction *mnWorkingAbrir() const = 0;
+    virtual QAction *mnWorkingPausa() const = 0;
+    virtual QAction *mnWorkingTerminar() const = 0;
+    // Daily statistics.
+    virtual QComboBox *FXUtilizador_ID() const = 0;
+    virtual QDateEdit *FXDate() const = 0;
+    virtual ReportList *ListView3() const = 0;
+    virtual QLineEdit *FXContagem() const = 0;
+    // Call log and call-server link.
+    virtual ReportList *ListView1() const = 0;
+    virtual QDateEdit *FXData_Inicio() const = 0;
+    virtual QDateEdit *FXData_Fim() const = 0;
+    virtual QMenu *mnCalls() const = 0;
+    virtual QAction *mnCallsRegistarPedido() const = 0;
+    virtual QAction *mnCallsRefrescar() const = 0;
+    virtual QLabel *Label_ISDN() const = 0;
+    virtual ClickableLabel *Label_ISDN_Status() const = 0;
 };
 
 // How a request editor is opened (new window, Main set, Cliente_Main_ID when known,
