@@ -17,8 +17,6 @@ namespace orvane {
 
 namespace {
 
-const QString kAppTitle = QStringLiteral("OrvaneManager");
-
 // The queues have always reported as part of the main window.
 Procedure proc(const char *name, ReportRule rule, bool busy = false)
 {
@@ -211,8 +209,14 @@ void RequestQueues::mnPedidosProcurar_Click()
             return;
         }
         busy.release();
-        ui().message(QStringLiteral("PA não encontrado."), MsgIcon::Information, kAppTitle);
+        ui().message(QStringLiteral("PA não encontrado."), MsgIcon::Information, mainTitle());
     });
+}
+
+QString RequestQueues::mainTitle()
+{
+    const QWidget *window = m_host.hostWindow();
+    return window ? window->windowTitle() : QString();
 }
 
 void RequestQueues::Command1_Click()
@@ -226,7 +230,7 @@ void RequestQueues::Command1_Click()
         if (rs.eof()) {
             rs.close();
             ui().message(QStringLiteral("O pedido nº '") + *typed + QStringLiteral("' não existe. "),
-                         MsgIcon::Information, kAppTitle);
+                         MsgIcon::Information, mainTitle());
             return;
         }
         const int id = rs.field(QStringLiteral("assist_id")).toInt();

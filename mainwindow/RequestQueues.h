@@ -48,6 +48,9 @@ private:
     void selectAndShow(const QString &key);
     QString userName() const;
 
+    // Titles the queues' messages, as the main window's own.
+    QString mainTitle();
+
     MainHost &m_host;
     std::function<bool()> m_connected;
     QTabBar *m_TabStrip1;

@@ -426,7 +426,7 @@ void TestQueues::procurar()
     QCOMPARE(m_ui->messages(), messages);
     if (!messages.isEmpty()) {
         QCOMPARE(m_ui->calls.last().icon, MsgIcon::Information);
-        QCOMPARE(m_ui->calls.last().title, QStringLiteral("OrvaneManager"));
+        QCOMPARE(m_ui->calls.last().title, m_window->windowTitle());
     }
     QCOMPARE(m_ui->busyDepth, 0);
 }
