@@ -46,6 +46,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
@@ -1276,6 +1277,9 @@ void frmPedido::restoreSize()
         if (kept.size() == 2 && kept.at(0).toInt() > 0 && kept.at(1).toInt() > 0)
             size = QSize(kept.at(0).toInt(), kept.at(1).toInt());
     }
+    // The text boxes give way on a low screen rather than the buttons going off it.
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size());
     resize(size.expandedTo(minimumSizeHint()));
     m_openedSize = this->size();
 }

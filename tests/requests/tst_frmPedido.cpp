@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <memory>
@@ -811,8 +812,10 @@ private Q_SLOTS:
         QPointer<frmPedido> longTexts = open(12);
         QCOMPARE(longTexts->size(), shortTexts->size());
         const QSize standard = shortTexts->size();
+        QVERIFY(standard.height() <= shortTexts->screen()->availableGeometry().height());
 
-        const QSize mine = standard + QSize(120, 60);
+        // Lower than the default: the default may already fill the test screen.
+        const QSize mine(standard.width(), standard.height() - 100);
         longTexts->resize(mine);
         longTexts->Command2_Click();
         shortTexts->Command2_Click();
