@@ -346,11 +346,12 @@ private Q_SLOTS:
                 visited << name;
             pressOnFocus(editor, Qt::Key_Tab);
         }
+        // Down each column of the form in turn.
         const QStringList layout{
-            "FXTipo",           "FXPrioridade_ID",   "FXTipo_ID",   "FXDate_Agendado", "FXDate_Reported",
-            "FXDate_For_Close", "FXCliente_Main_ID", "FXTerceiros", "FXUtilizador_ID", "Toolbar5_Consumo",
-            "Toolbar5_Limite",  "FXDescrit",         "Command10",   "FXTecnico",       "FXDescrit_Closed",
-            "Command11",        "FXClosed",          "FXDuracao",   "FXActivo",        "FXGarantia",
+            "FXTipo",           "FXTipo_ID",         "FXDate_Reported", "FXPrioridade_ID", "FXDate_Agendado",
+            "FXDate_For_Close", "FXCliente_Main_ID", "FXUtilizador_ID", "FXDescrit",       "Command10",
+            "FXTecnico",        "FXDescrit_Closed",  "Command11",       "FXDuracao",       "FXTerceiros",
+            "Toolbar5_Consumo", "Toolbar5_Limite",   "FXClosed",        "FXActivo",        "FXGarantia",
             "Command1",         "Command2",          "Command4"};
         // Controls disabled for this request are skipped; the rest come in this order.
         qsizetype at = 0;
