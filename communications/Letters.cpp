@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 
 namespace orvane {
 
@@ -57,9 +58,15 @@ void announce(const QString &folder)
 {
     if (folder.isEmpty())
         return;
-    ui().message(QStringLiteral("As cartas foram criadas com sucesso."), MsgIcon::Information,
-                 QString::fromLatin1(kAppLabel));
-    ui().openDocument(folder);
+    const QString title = QString::fromLatin1(kAppLabel);
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!ui().offer(QStringLiteral("As cartas foram criadas com sucesso.\n\nPasta: ") + shown,
+                    MsgIcon::Information, title, QStringLiteral("Abrir pasta")))
+        return;
+    // A desktop without a file manager would otherwise swallow the click.
+    if (!ui().openDocument(folder))
+        ui().message(QStringLiteral("Não foi possível abrir a pasta ") + shown + u'.', MsgIcon::Exclamation,
+                     title);
 }
 } // namespace
 
