@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace orvane {
 
@@ -72,7 +73,13 @@ void announce(const QString &folder)
 
 QString templateFolder()
 {
-    return g_templateFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_templateFolder;
+    if (!g_templateFolder.isEmpty())
+        return g_templateFolder;
+    // Installed, the templates are data under the prefix; in the build tree they lie beside
+    // the program.
+    const QString program = QCoreApplication::applicationDirPath();
+    const QString installed = QDir::cleanPath(program + QStringLiteral("/../share/orvane/templates"));
+    return QFileInfo::exists(installed + QStringLiteral("/Utilizador.doc")) ? installed : program;
 }
 
 void setTemplateFolder(const QString &folder)

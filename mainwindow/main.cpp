@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvaneManager"));
     QApplication::setOrganizationName(QStringLiteral("Vantora"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("orvane-manager"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantora.OrvaneManager"));
     orvane::installPortugueseTranslation();
 
     orvane::installWidgetUi();

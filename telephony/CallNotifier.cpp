@@ -10,6 +10,8 @@ namespace orvane {
 
 namespace {
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// The installed desktop entry and icon: the desktop shows our name and icon on it.
+const QString kDesktopId = QStringLiteral("org.vantora.OrvaneManager");
 // Stays until the technician acts on it: a call is not over in a few seconds.
 constexpr int kNoExpiry = 0;
 } // namespace
@@ -42,13 +44,13 @@ void CallNotifier::notifyCall(const QString &callKey, const QString &number, con
     const QString trimmedName = name.trimmed();
     const QString summary = number.isEmpty() ? QStringLiteral("Chamada recebida")
                                              : QStringLiteral("Chamada de ") + number;
-    QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("orvane-manager")},
+    QVariantMap hints{{QStringLiteral("desktop-entry"), kDesktopId},
                       {QStringLiteral("category"), QStringLiteral("call.incoming")},
                       {QStringLiteral("urgency"), QVariant::fromValue(uchar(2))}};
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // One notification at a time: a new call replaces the last one.
-    call << QStringLiteral("OrvaneManager") << m_lastId << QStringLiteral("orvane-manager") << summary
+    call << QStringLiteral("OrvaneManager") << m_lastId << kDesktopId << summary
          << trimmedName << actions << hints << kNoExpiry;
     // Never a blocking call: the service may be slow, and the window must go on.
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);

@@ -447,10 +447,11 @@ void TestCallLog::newCallNotified()
     QCOMPARE(note.body, body);
     QCOMPARE(note.actions.contains(QStringLiteral("Registar pedido de assistência")), offersRequest);
     QVERIFY(note.actions.contains(CallNotifier::kShowAction));
-    QCOMPARE(note.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("orvane-manager"));
+    QCOMPARE(note.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.vantora.OrvaneManager"));
     QCOMPARE(m_reports, QList<QStringList>());
 
-    // The next call replaces this notification.
+    // The next call replaces this notification, once its id is known.
+    QTest::qWait(100);
     m_log->showNewCall();
     QTRY_COMPARE(served.fake.notes.size(), 2);
     QCOMPARE(served.fake.notes.last().replaces, 41u);
