@@ -42,16 +42,16 @@ void CallNotifier::notifyCall(const QString &callKey, const QString &number, con
     if (canRegister)
         actions << kRegisterAction << QStringLiteral("Registar pedido de assistência");
     const QString trimmedName = name.trimmed();
-    const QString summary = number.isEmpty() ? QStringLiteral("Chamada recebida")
-                                             : QStringLiteral("Chamada de ") + number;
+    const QString summary =
+        number.isEmpty() ? QStringLiteral("Chamada recebida") : QStringLiteral("Chamada de ") + number;
     QVariantMap hints{{QStringLiteral("desktop-entry"), kDesktopId},
                       {QStringLiteral("category"), QStringLiteral("call.incoming")},
                       {QStringLiteral("urgency"), QVariant::fromValue(uchar(2))}};
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // One notification at a time: a new call replaces the last one.
-    call << QStringLiteral("OrvaneManager") << m_lastId << kDesktopId << summary
-         << trimmedName << actions << hints << kNoExpiry;
+    call << QStringLiteral("OrvaneManager") << m_lastId << kDesktopId << summary << trimmedName << actions
+         << hints << kNoExpiry;
     // Never a blocking call: the service may be slow, and the window must go on.
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, callKey] {

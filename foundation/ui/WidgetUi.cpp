@@ -56,8 +56,8 @@ void fitTitle(QMessageBox &box)
     QFont font = box.font();
     font.setBold(true);
     const int wanted = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtra;
-    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
 }
 
 // Our own texts on the buttons, so the boxes speak Portuguese even without Qt's catalogue.
@@ -93,7 +93,8 @@ int installPortugueseTranslation()
     int loaded = 0;
     for (const char *name : {"qtbase_pt_BR", "qt_pt_BR", "qtbase_pt_PT", "qt_pt_PT"}) {
         auto *translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QString::fromLatin1(name), folder) && QCoreApplication::installTranslator(translator))
+        if (translator->load(QString::fromLatin1(name), folder) &&
+            QCoreApplication::installTranslator(translator))
             ++loaded;
         else
             delete translator;
@@ -127,7 +128,8 @@ bool WidgetUi::question(const QString &text, MsgIcon icon, const QString &title,
 
 bool WidgetUi::offer(const QString &text, MsgIcon icon, const QString &title, const QString &actionText)
 {
-    QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
     QPushButton *action = box.addButton(actionText, QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Ok);
     prepare(box, m_boxesOnTop);
@@ -148,7 +150,8 @@ std::optional<QString> WidgetUi::inputBox(const QString &prompt, const QString &
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, m_boxesOnTop);
     // Wide enough for its title, which the window manager would otherwise cut.
-    dialog.setMinimumWidth(QFontMetrics(dialog.font()).horizontalAdvance(dialog.windowTitle()) + kTitleBarExtra);
+    dialog.setMinimumWidth(QFontMetrics(dialog.font()).horizontalAdvance(dialog.windowTitle()) +
+                           kTitleBarExtra);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

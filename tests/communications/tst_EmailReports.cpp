@@ -473,7 +473,8 @@ void tst_EmailReports::xdgEmailOutcome_data()
     QTest::newRow("no mail program")
         << QByteArray("echo 'xdg-email: no method available for opening mailto' >&2; exit 3") << false
         << "xdg-email: no method available for opening mailto";
-    QTest::newRow("fails without a word") << QByteArray("exit 4") << false << "xdg-email terminou com o código 4.";
+    QTest::newRow("fails without a word")
+        << QByteArray("exit 4") << false << "xdg-email terminou com o código 4.";
     QTest::newRow("mail program started and gone") << QByteArray("exit 0") << true << "";
     // xdg-email waits on the mail program it started.
     QTest::newRow("mail program still open") << QByteArray("exec sleep 5") << true << "";

@@ -190,7 +190,8 @@ void tst_Letters::documents()
         QCOMPARE(read(QDir(out).filePath(checked)), content);
     QCOMPARE(m_ui->messages(), QStringList());
     QCOMPARE(m_ui->calls.size(), 2);
-    QCOMPARE(m_ui->calls.first().text, QStringLiteral("As cartas foram criadas com sucesso.\n\nPasta: ") + out);
+    QCOMPARE(m_ui->calls.first().text,
+             QStringLiteral("As cartas foram criadas com sucesso.\n\nPasta: ") + out);
     QCOMPARE(m_ui->calls.last().kind, QStringLiteral("open"));
     QCOMPARE(m_ui->calls.last().text, out);
     QCOMPARE(m_ui->busyDepth, 0);

@@ -288,7 +288,8 @@ void TestTerminal::rdpClientMissing()
 
     QTemporaryDir empty;
     qputenv("PATH", QFile::encodeName(empty.path()));
-    auto restore = qScopeGuard([this] { qputenv("PATH", QFile::encodeName(m_rdpClient.path()) + ':' + m_path); });
+    auto restore =
+        qScopeGuard([this] { qputenv("PATH", QFile::encodeName(m_rdpClient.path()) + ':' + m_path); });
     FakeMainHost host(m_db->licString());
     FakeEditor editor(&host, 10, 1);
     answerWith(choice);
@@ -459,9 +460,9 @@ void TestTerminal::realLauncherGetsPasswordOnStandardInput()
     const QStringList lines = QString::fromUtf8(out.readAll()).split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(0, 5), (QStringList{"arg:/v:10.0.0.2:3389", "arg:/u:ana", "arg:/d:EMPRESA",
                                            "arg:/from-stdin:force", "in:segredo"}));
-    QCOMPARE(lines.mid(6, 8), (QStringList{"launcher:10.0.0.2", "launcher:3389", "launcher:ana",
-                                           "launcher:EMPRESA", "launcher:", "launcher:1", "launcher:0",
-                                           "launcher:0"}));
+    QCOMPARE(lines.mid(6, 8),
+             (QStringList{"launcher:10.0.0.2", "launcher:3389", "launcher:ana", "launcher:EMPRESA",
+                          "launcher:", "launcher:1", "launcher:0", "launcher:0"}));
     QCOMPARE(m_reports, QStringList());
 }
 

@@ -67,8 +67,8 @@ public:
     QList<Note> notes;
 
 public Q_SLOTS:
-    uint Notify(const QString &, uint replaces, const QString &icon, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &hints, int)
+    uint Notify(const QString &, uint replaces, const QString &icon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int)
     {
         notes.append({replaces, icon, summary, body, actions, hints});
         return uint(40 + notes.size());
@@ -418,7 +418,8 @@ void TestCallLog::newCallNotified_data()
                                   << "Marta Sousa" << true;
     QTest::newRow("unknown caller: nothing to register") << "969000111" << true << "Chamada de 969000111"
                                                          << "" << false;
-    QTest::newRow("telephone service not ticked") << "912345678" << false << "" << "" << false;
+    QTest::newRow("telephone service not ticked") << "912345678" << false << ""
+                                                  << "" << false;
 }
 
 void TestCallLog::newCallNotified()
@@ -447,7 +448,8 @@ void TestCallLog::newCallNotified()
     QCOMPARE(note.body, body);
     QCOMPARE(note.actions.contains(QStringLiteral("Registar pedido de assistência")), offersRequest);
     QVERIFY(note.actions.contains(CallNotifier::kShowAction));
-    QCOMPARE(note.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.vantora.OrvaneManager"));
+    QCOMPARE(note.hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("org.vantora.OrvaneManager"));
     QCOMPARE(m_reports, QList<QStringList>());
 
     // The next call replaces this notification, once its id is known.

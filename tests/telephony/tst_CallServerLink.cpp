@@ -146,8 +146,8 @@ void TestCallServerLink::missingServerOrPortAttemptsNothing()
     QVERIFY(m_reports.isEmpty());
 
     // Configured now: the link connects and registers.
-    setRdis(emptied, emptied == QLatin1String("Port") ? QString::number(m_peer->port())
-                                                      : QStringLiteral("127.0.0.1"));
+    setRdis(emptied,
+            emptied == QLatin1String("Port") ? QString::number(m_peer->port()) : QStringLiteral("127.0.0.1"));
     m_linkCtl->ReStart();
     QCOMPARE(m_caption->text(), kConnected);
     QVERIFY(m_link->isHidden());
