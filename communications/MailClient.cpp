@@ -1,6 +1,7 @@
 #include "communications/MailClient.h"
 
 #include "foundation/errors/OrvaneError.h"
+#include "foundation/services/UiService.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -137,6 +138,7 @@ bool XdgEmailClient::compose(const MailMessage &message)
         if (e == QProcess::FailedToStart)
             wait.quit();
     });
+    BusyCursor busy;
     process->start();
     settle.start(s_settleMs);
     if (process->state() != QProcess::NotRunning)
