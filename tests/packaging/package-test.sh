@@ -68,6 +68,7 @@ grep -qx "Exec=/usr/bin/Faultline" "$service" || fail "service file names $(grep
 export ORVANE_REGISTRY="$work/registry.ini" ORVANE_COMMON_APPDATA="$work/appdata"
 export ORVANE_DESKTOP="$work/desktop" XDG_CONFIG_HOME="$work/config"
 unset ORVANE_SOURCE_DIR ORVANE_BINARY_DIR
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 mkdir -p "$ORVANE_COMMON_APPDATA" "$ORVANE_DESKTOP"
 
 "$usr/bin/orvane-admin" --help >help.txt || fail "orvane-admin --help failed"
