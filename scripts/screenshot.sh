@@ -47,13 +47,16 @@ dbus-run-session --config-file="$PWD/build/test-session.conf" -- build/bin/Orvan
   >"$work/orvane.log" 2>&1 &
 pids+=($!)
 
-login=$(timeout 30 xdotool search --sync --name "^Login Orvane$" | head -1)
+# No window manager: the login window is given the keyboard focus directly, and the keys go
+# through XTEST as if typed.
+login=$(timeout 30 xdotool search --sync --onlyvisible --name "^Login Orvane$" | head -1)
 xdotool windowfocus --sync "$login"
-xdotool key --window "$login" ctrl+a
-xdotool type --window "$login" --delay 20 tecnico
-xdotool key --window "$login" Tab
-xdotool type --window "$login" --delay 20 "$ORVANE_DEMO_PASSWORD"
-xdotool key --window "$login" Return
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 20 tecnico
+xdotool key Tab
+xdotool type --delay 20 "$ORVANE_DEMO_PASSWORD"
+xdotool key Return
 # The queues and the work list fill after the login; give them a moment to settle.
 sleep 4
 mkdir -p "$(dirname "$out")"
