@@ -92,7 +92,11 @@ cat >bus.conf <<CONF
   <type>session</type>
   <listen>unix:tmpdir=$work</listen>
   <servicedir>$work/services</servicedir>
-  <policy context="default"><allow send_destination="*"/><allow own="*"/></policy>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
 </busconfig>
 CONF
 cat >report.sh <<'SH'
