@@ -48,6 +48,15 @@ Connection &licConnection(EditorHost &editor)
     return main->cnLic();
 }
 
+void cannotMail(const QString &reason)
+{
+    QString text = QStringLiteral("Não foi possível abrir o programa de correio electrónico.");
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    text += QStringLiteral("\n\nO relatório não foi enviado.");
+    ui().message(text, MsgIcon::Exclamation, QString::fromLatin1(kAppLabel));
+}
+
 void sendReport(EditorHost &editor, const ReportForm &form, int kind)
 {
     Connection &cn = licConnection(editor);
@@ -84,13 +93,17 @@ void sendReport(EditorHost &editor, const ReportForm &form, int kind)
         message.recipients.append(r);
     }
     message.subject = EmailReport::subject(form.assistId, kind);
+    message.body = EmailReport::body(kind, form, values, CompanyContact::fromSettings());
+
+    // Marked only once the mail program has the report, so a report that never reached
+    // it is offered again. The technician sends or cancels there; nothing comes back.
+    if (!mail.compose(message)) {
+        cannotMail(mail.lastError());
+        return;
+    }
     const QString flag = EmailReport::flagStatement(kind, form.assistId);
     if (!flag.isEmpty())
         cn.execute(flag);
-    message.body = EmailReport::body(kind, form, values, CompanyContact::fromSettings());
-
-    // The technician sends or cancels in the mail program; nothing comes back from there.
-    mail.compose(message);
 }
 } // namespace
 
@@ -137,6 +150,11 @@ void Command9_Click(EditorHost &editor, int index)
         } catch (const OrvaneError &e) {
             if (e.number() == kMailUserAbort)
                 return; // the technician cancelled the logon
+            // No mail program to hand the report to: the technician can mend that.
+            if (e.number() == kMailLoginFailure) {
+                cannotMail(e.description());
+                return;
+            }
             throw;
         }
     });

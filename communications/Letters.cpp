@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace orvane {
 
@@ -57,15 +59,27 @@ void announce(const QString &folder)
 {
     if (folder.isEmpty())
         return;
-    ui().message(QStringLiteral("As cartas foram criadas com sucesso."), MsgIcon::Information,
-                 QString::fromLatin1(kAppLabel));
-    ui().openDocument(folder);
+    const QString title = QString::fromLatin1(kAppLabel);
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!ui().offer(QStringLiteral("As cartas foram criadas com sucesso.\n\nPasta: ") + shown,
+                    MsgIcon::Information, title, QStringLiteral("Abrir pasta")))
+        return;
+    // A desktop without a file manager would otherwise swallow the click.
+    if (!ui().openDocument(folder))
+        ui().message(QStringLiteral("Não foi possível abrir a pasta ") + shown + u'.', MsgIcon::Exclamation,
+                     title);
 }
 } // namespace
 
 QString templateFolder()
 {
-    return g_templateFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_templateFolder;
+    if (!g_templateFolder.isEmpty())
+        return g_templateFolder;
+    // Installed, the templates are data under the prefix; in the build tree they lie beside
+    // the program.
+    const QString program = QCoreApplication::applicationDirPath();
+    const QString installed = QDir::cleanPath(program + QStringLiteral("/../share/orvane/templates"));
+    return QFileInfo::exists(installed + QStringLiteral("/Utilizador.doc")) ? installed : program;
 }
 
 void setTemplateFolder(const QString &folder)

@@ -1,10 +1,13 @@
 #include "communications/MailClient.h"
 
 #include "foundation/errors/OrvaneError.h"
+#include "foundation/services/UiService.h"
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 namespace orvane {
@@ -56,7 +59,8 @@ void XdgEmailClient::logon()
 {
     // Nothing to sign on to; what matters is that a mail program can be reached.
     if (xdgEmail().isEmpty())
-        throw OrvaneError(kMailLoginFailure, QStringLiteral("Login has failed: xdg-email was not found"));
+        throw OrvaneError(kMailLoginFailure,
+                          QStringLiteral("O programa xdg-email não foi encontrado (pacote xdg-utils)."));
 }
 
 bool XdgEmailClient::acceptsAddress(const QString &address)
@@ -103,16 +107,64 @@ QStringList XdgEmailClient::arguments(const MailMessage &message)
     return {mailtoUri(message)};
 }
 
+int XdgEmailClient::s_settleMs = 3000;
+
 bool XdgEmailClient::compose(const MailMessage &message)
 {
+    m_error.clear();
     const QString program = xdgEmail();
-    if (program.isEmpty())
+    if (program.isEmpty()) {
+        m_error = QStringLiteral("O programa xdg-email não foi encontrado (pacote xdg-utils).");
         return false;
-    for (const MailRecipient &r : message.recipients) {
-        if (!acceptsAddress(r.address))
-            return false;
     }
-    return QProcess::startDetached(program, arguments(message));
+    for (const MailRecipient &r : message.recipients) {
+        if (!acceptsAddress(r.address)) {
+            m_error = QStringLiteral("Endereço não aceite: ") + r.address;
+            return false;
+        }
+    }
+    // Never parented nor deleted while it runs: ending OrvaneManager must not end the
+    // mail program that xdg-email may still be waiting on.
+    auto *process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments(message));
+    process->setStandardOutputFile(QProcess::nullDevice());
+    QEventLoop wait;
+    QTimer settle;
+    settle.setSingleShot(true);
+    QObject::connect(&settle, &QTimer::timeout, &wait, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::errorOccurred, &wait, [&wait](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            wait.quit();
+    });
+    BusyCursor busy;
+    process->start();
+    settle.start(s_settleMs);
+    if (process->state() != QProcess::NotRunning)
+        wait.exec();
+
+    if (process->state() != QProcess::NotRunning) {
+        // Still there: the mail program is up. Nothing more is read from it.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->closeReadChannel(QProcess::StandardError);
+        return true;
+    }
+    const bool ok = process->error() != QProcess::FailedToStart &&
+                    process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    if (!ok) {
+        const QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+        if (process->error() == QProcess::FailedToStart)
+            m_error = process->errorString();
+        else if (!said.isEmpty())
+            m_error = said;
+        else if (process->exitCode() == 3)
+            m_error = QStringLiteral("Não há nenhum programa de correio electrónico configurado.");
+        else
+            m_error = QStringLiteral("xdg-email terminou com o código %1.").arg(process->exitCode());
+    }
+    process->deleteLater();
+    return ok;
 }
 
 } // namespace orvane

@@ -34,8 +34,10 @@ public:
     virtual void logon() = 0;
     // Throws OrvaneError(kMailUnknownRecipient) when the mail program cannot take the address.
     virtual void resolve(const QString &address) = 0;
-    // Opens the compose window; false when that could not be done.
+    // Opens the compose window; false when that could not be done, with the reason in
+    // lastError(). What the user then does in that window is not seen here.
     virtual bool compose(const MailMessage &message) = 0;
+    virtual QString lastError() const { return {}; }
 };
 
 MailClient &mailClient();
@@ -54,6 +56,12 @@ public:
     void logon() override;
     void resolve(const QString &address) override;
     bool compose(const MailMessage &message) override;
+    QString lastError() const override { return m_error; }
+
+    // How long xdg-email is watched for a failure before the mail program counts as open:
+    // it ends at once when it finds no mail program, and may stay for as long as the
+    // program it started runs.
+    static int s_settleMs;
 
     // What xdg-email is given: the message as one mailto: URI.
     static QStringList arguments(const MailMessage &message);
@@ -61,6 +69,9 @@ public:
     // One plain address: a dot-atom local part (RFC 5322) and a host name, without what
     // would change the URI's meaning ("?", "&", ",", quotes, blanks, line breaks).
     static bool acceptsAddress(const QString &address);
+
+private:
+    QString m_error;
 };
 
 } // namespace orvane

@@ -99,7 +99,7 @@ public:
     ReportList *ListView3() const override { return m_ListView3; }
     ReportList *ListView4() const override { return m_ListView4; }
     QTabBar *TabStrip1() const { return m_TabStrip1; }
-    QCheckBox *FXTel() const { return m_FXTel; }
+    QCheckBox *FXTel() const override { return m_FXTel; }
     QCheckBox *FXTodos() const override { return m_FXTodos; }
     QDateEdit *FXData_Inicio() const override { return m_FXData_Inicio; }
     QDateEdit *FXData_Fim() const override { return m_FXData_Fim; }

@@ -16,6 +16,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvaneManager"));
     QApplication::setOrganizationName(QStringLiteral("Vantora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantora.OrvaneManager"));
+    orvane::installPortugueseTranslation();
 
     orvane::installWidgetUi();
     orvane::installWidgetServerDialog();

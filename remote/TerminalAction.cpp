@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QRadioButton>
+#include <QStandardPaths>
 
 namespace orvane {
 
@@ -23,6 +24,13 @@ QString &folderOverride()
 }
 
 constexpr int kErrFileNotFound = 53;
+
+// The launcher only passes the session on to FreeRDP; without it the launcher would end at
+// once with a line on a terminal nobody sees.
+bool rdpClientInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xfreerdp")).isEmpty();
+}
 
 } // namespace
 
@@ -78,6 +86,10 @@ void Command6_Click(EditorHost &editor)
             planTerminal(choice, customer, station, RemoteSettings::load(), applicationFolder());
 
         const QString title = QString::fromLatin1(kAppLabel);
+        if (choice.tool == TerminalTool::Rdp && !launch.program.isEmpty() && !rdpClientInstalled()) {
+            ui().message(kRdpClientMissing, MsgIcon::Exclamation, title);
+            return;
+        }
         for (const QString &text : launch.messages)
             ui().message(text, MsgIcon::Information, title);
         if (!launch.program.isEmpty() &&

@@ -10,6 +10,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Faultline"));
+    installPortugueseTranslation();
     WidgetUi boxes;
     boxes.setBoxesOnTop(true);
     setUi(&boxes);

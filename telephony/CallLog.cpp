@@ -7,6 +7,7 @@
 #include "foundation/services/UiService.h"
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
+#include "telephony/CallNotifier.h"
 #include "telephony/CallQueries.h"
 #include "telephony/CallRow.h"
 
@@ -31,8 +32,11 @@ Procedure proc(const char *name, bool busy = false)
 } // namespace
 
 CallLog::CallLog(MainHost &host, CallLogView view, QObject *parent)
-    : QObject(parent), m_host(host), m_view(std::move(view))
+    : QObject(parent), m_host(host), m_view(std::move(view)),
+      m_notifier(new CallNotifier(QDBusConnection::sessionBus(), this))
 {
+    connect(m_notifier, &CallNotifier::showRequested, this, &CallLog::raiseWindow);
+    connect(m_notifier, &CallNotifier::registerRequested, this, &CallLog::registerFromNotification);
     connect(m_view.ListView1, &ReportList::rowCheckToggled, this, &CallLog::ListView1_ItemCheck);
     connect(m_view.mnCallsRegistarPedido, &QAction::triggered, this, &CallLog::mnCallsRegistarPedido_Click);
     connect(m_view.mnCallsRefrescar, &QAction::triggered, this, &CallLog::Fill_Calls);
@@ -127,7 +131,13 @@ void CallLog::showNewCall()
     Fill_Calls();
     if (list->rowCount() > 0)
         list->selectKey(list->keyAt(list->rowCount() - 1));
+    raiseWindow();
+    notifyNewCall();
+}
 
+void CallLog::raiseWindow()
+{
+    ReportList *list = m_view.ListView1;
     QWidget *window = m_host.hostWindow();
     // Raised rather than made top-most: on X11 toggling the stay-on-top flag re-creates
     // the window, which would move it and lose its fixed geometry.
@@ -136,6 +146,31 @@ void CallLog::showNewCall()
     window->activateWindow();
     if (window->isVisible() && list->isEnabled())
         list->setFocus();
+}
+
+void CallLog::notifyNewCall()
+{
+    if (!m_view.telephoneOn || !m_view.telephoneOn())
+        return;
+    ReportList *list = m_view.ListView1;
+    const int row = list->rowCount() - 1;
+    if (row < 0) {
+        m_notifier->notifyCall({}, {}, {}, false);
+        return;
+    }
+    const QString key = list->keyAt(row);
+    const bool known = !list->text(row, CallRow::kChave).isEmpty() && bool(editorOpener());
+    m_notifier->notifyCall(key, list->text(row, 1), list->text(row, 2), known);
+}
+
+void CallLog::registerFromNotification(const QString &callKey)
+{
+    // The call the notification was about, then the menu's own action on it.
+    ReportList *list = m_view.ListView1;
+    if (callKey.isEmpty() || list->indexOfKey(callKey) < 0)
+        return;
+    list->selectKey(callKey);
+    mnCallsRegistarPedido_Click();
 }
 
 } // namespace orvane

@@ -24,7 +24,11 @@ struct CallLogView {
     QAction *mnCallsRefrescar = nullptr;
     std::function<bool()> mainServerUp;
     std::function<bool()> licServerUp;
+    // "Ligado" of the telephone service: incoming calls are also notified on the desktop.
+    std::function<bool()> telephoneOn;
 };
+
+class CallNotifier;
 
 // The telephone calls logged by the call server between two dates, the answered flag,
 // and new requests for a caller's customer.
@@ -41,10 +45,16 @@ public:
     void mnCallsRegistarPedido_Click();
     // A call-server notification: the new call is shown and the window comes forward.
     void showNewCall();
+    // Brings the main window forward, as far as the desktop allows.
+    void raiseWindow();
 
 private:
+    void notifyNewCall();
+    void registerFromNotification(const QString &callKey);
+
     MainHost &m_host;
     CallLogView m_view;
+    CallNotifier *m_notifier;
 };
 
 } // namespace orvane

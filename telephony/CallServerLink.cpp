@@ -15,6 +15,7 @@ namespace {
 const QString kConnecting = QStringLiteral("A ligar a ISDN Server ...");
 const QString kConnected = QStringLiteral("Ligado a ISDN Server");
 const QString kDown = QStringLiteral("ERRO: Desligado de ISDN Server");
+const QString kNotConfigured = QStringLiteral("Serviço telefónico não configurado");
 
 constexpr int kErrTypeMismatch = 13;
 constexpr int kErrInvalidUseOfNull = 94;
@@ -73,8 +74,11 @@ void CallServerLink::mnConnect_Click()
         // A new connection registers anew, and may report a missing "MSNs" again.
         m_registered = false;
         m_missingMsnsReported = false;
-        if (m_port.isEmpty() || m_server.isEmpty())
+        // Nothing to connect to: said plainly, with the link to try again once configured.
+        if (m_port.isEmpty() || m_server.isEmpty()) {
+            showState(kNotConfigured, true);
             return;
+        }
         bool ok = false;
         const uint port = m_port.trimmed().toUInt(&ok);
         if (!ok || port > 65535)

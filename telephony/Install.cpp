@@ -5,6 +5,8 @@
 #include "telephony/CallLog.h"
 #include "telephony/CallServerLink.h"
 
+#include <QCheckBox>
+
 namespace orvane {
 
 void installTelephony(MainAreas &main)
@@ -18,6 +20,7 @@ void installTelephony(MainAreas &main)
     view.mnCallsRefrescar = main.mnCallsRefrescar();
     view.mainServerUp = [&main] { return main.mainServerUp(); };
     view.licServerUp = [&main] { return main.licServerUp(); };
+    view.telephoneOn = [&main] { return main.FXTel()->isChecked(); };
     auto *log = new CallLog(main, std::move(view), main.hostWindow());
     log->setObjectName(QStringLiteral("callLog"));
 

@@ -39,6 +39,11 @@ bool UiService::startProgramWithInput(const QString &, const QStringList &, cons
     return false;
 }
 
+bool UiService::offer(const QString &text, MsgIcon icon, const QString &title, const QString &)
+{
+    return question(text, icon, title, true);
+}
+
 UiService &ui()
 {
     return g_ui ? *g_ui : static_cast<UiService &>(g_console);

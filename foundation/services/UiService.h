@@ -21,6 +21,9 @@ public:
     virtual void message(const QString &text, MsgIcon icon, const QString &title) = 0;
     // A Yes/No question; true means Yes.
     virtual bool question(const QString &text, MsgIcon icon, const QString &title, bool defaultYes) = 0;
+    // A message with one more button beside OK that offers a follow-up (for example
+    // "Abrir pasta"); true when that button was chosen. By default a Yes/No question.
+    virtual bool offer(const QString &text, MsgIcon icon, const QString &title, const QString &actionText);
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                             const QString &defaultText) = 0;

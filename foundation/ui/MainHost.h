@@ -75,6 +75,8 @@ public:
     virtual QAction *mnCallsRefrescar() const = 0;
     virtual QLabel *Label_ISDN() const = 0;
     virtual ClickableLabel *Label_ISDN_Status() const = 0;
+    // "Ligado": whether the technician takes calls at this workstation.
+    virtual QCheckBox *FXTel() const = 0;
 };
 
 // How a request editor is opened (new window, Main set, Cliente_Main_ID when known,

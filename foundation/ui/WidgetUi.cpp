@@ -4,9 +4,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTranslator>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -39,7 +44,63 @@ QString boxTitle(const QString &title)
     return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
 
+// The title bar is the window manager's, drawn in its own font and next to its own buttons;
+// this much beside the text keeps a short box from cutting its title.
+constexpr int kTitleBarExtra = 160;
+
+void fitTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont font = box.font();
+    font.setBold(true);
+    const int wanted = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtra;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
+// Our own texts on the buttons, so the boxes speak Portuguese even without Qt's catalogue.
+void nameButtons(QMessageBox &box)
+{
+    const struct {
+        QMessageBox::StandardButton button;
+        const char16_t *text;
+    } names[] = {{QMessageBox::Ok, u"OK"},
+                 {QMessageBox::Yes, u"Sim"},
+                 {QMessageBox::No, u"Não"},
+                 {QMessageBox::Cancel, u"Cancelar"}};
+    for (const auto &n : names) {
+        if (QAbstractButton *b = box.button(n.button))
+            b->setText(QString::fromUtf16(n.text));
+    }
+}
+
+void prepare(QMessageBox &box, bool onTop)
+{
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    nameButtons(box);
+    fitTitle(box);
+}
+
 } // namespace
+
+int installPortugueseTranslation()
+{
+    // European Portuguese first; the Brazilian catalogue fills what it lacks. A translator
+    // installed later is searched first.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    int loaded = 0;
+    for (const char *name : {"qtbase_pt_BR", "qt_pt_BR", "qtbase_pt_PT", "qt_pt_PT"}) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QString::fromLatin1(name), folder) &&
+            QCoreApplication::installTranslator(translator))
+            ++loaded;
+        else
+            delete translator;
+    }
+    return loaded;
+}
 
 WidgetUi::WidgetUi() = default;
 
@@ -52,7 +113,7 @@ WidgetUi::~WidgetUi()
 void WidgetUi::message(const QString &text, MsgIcon icon, const QString &title)
 {
     QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::Ok, QApplication::activeWindow());
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, m_boxesOnTop);
+    prepare(box, m_boxesOnTop);
     box.exec();
 }
 
@@ -60,20 +121,40 @@ bool WidgetUi::question(const QString &text, MsgIcon icon, const QString &title,
 {
     QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, m_boxesOnTop);
+    prepare(box, m_boxesOnTop);
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool WidgetUi::offer(const QString &text, MsgIcon icon, const QString &title, const QString &actionText)
+{
+    QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton *action = box.addButton(actionText, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Ok);
+    prepare(box, m_boxesOnTop);
+    box.setDefaultButton(action);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == action;
 }
 
 std::optional<QString> WidgetUi::inputBox(const QString &prompt, const QString &title,
                                           const QString &defaultText)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), boxTitle(title), prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(boxTitle(title));
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, m_boxesOnTop);
+    // Wide enough for its title, which the window manager would otherwise cut.
+    dialog.setMinimumWidth(QFontMetrics(dialog.font()).horizontalAdvance(dialog.windowTitle()) +
+                           kTitleBarExtra);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 bool WidgetUi::openDocument(const QString &pathOrUrl)

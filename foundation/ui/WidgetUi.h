@@ -13,6 +13,7 @@ public:
 
     void message(const QString &text, MsgIcon icon, const QString &title) override;
     bool question(const QString &text, MsgIcon icon, const QString &title, bool defaultYes) override;
+    bool offer(const QString &text, MsgIcon icon, const QString &title, const QString &actionText) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override;
     bool openDocument(const QString &pathOrUrl) override;
@@ -29,6 +30,10 @@ private:
     int m_busyDepth = 0;
     bool m_boxesOnTop = false;
 };
+
+// Qt's own texts (standard buttons, input dialogs, text-field menus) in Portuguese whatever the
+// system's language. Returns how many catalogues were found; none leaves Qt's English.
+int installPortugueseTranslation();
 
 // Makes one WidgetUi, living to the end of the program, the service behind ui().
 void installWidgetUi();

@@ -44,11 +44,13 @@ public:
         if (onCompose)
             onCompose();
         sent.append(message);
-        return false; // the technician cancelled the compose window: nothing changes
+        return composeResult;
     }
+    QString lastError() const override { return QStringLiteral("Sem programa de correio."); }
 
     int logons = 0;
     int logonError = 0;
+    bool composeResult = true;
     QSet<QString> unknown;
     QList<MailMessage> sent;
     std::function<void()> onCompose;
@@ -68,8 +70,8 @@ private Q_SLOTS:
     void reportBuiltFromTheEditor();
     void storedAddresses_data();
     void storedAddresses();
-    void flagWrittenBeforeHandOver_data();
-    void flagWrittenBeforeHandOver();
+    void flagWrittenOnceHandedOver_data();
+    void flagWrittenOnceHandedOver();
     void stopsWithAMessage_data();
     void stopsWithAMessage();
     void presentMachineWithoutTechnician();
@@ -82,6 +84,8 @@ private Q_SLOTS:
     void xdgEmailRefusesUnsafeAddresses_data();
     void xdgEmailRefusesUnsafeAddresses();
     void xdgEmailMissingIsALogonFailure();
+    void xdgEmailOutcome_data();
+    void xdgEmailOutcome();
 
 private:
     QString flags(int assistId);
@@ -206,26 +210,41 @@ void tst_EmailReports::storedAddresses()
     QCOMPARE(m_mail->sent.first().recipients, recipients);
 }
 
-void tst_EmailReports::flagWrittenBeforeHandOver_data()
+void tst_EmailReports::flagWrittenOnceHandedOver_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("composed");
     QTest::addColumn<QString>("flags");
-    QTest::newRow("opening") << 0 << "1/";
-    QTest::newRow("status") << 1 << "/";
-    QTest::newRow("closing") << 2 << "/1";
+    QTest::newRow("opening") << 0 << true << "1/";
+    QTest::newRow("status") << 1 << true << "/";
+    QTest::newRow("closing") << 2 << true << "/1";
+    QTest::newRow("opening, no mail program") << 0 << false << "/";
+    QTest::newRow("closing, no mail program") << 2 << false << "/";
 }
 
-void tst_EmailReports::flagWrittenBeforeHandOver()
+void tst_EmailReports::flagWrittenOnceHandedOver()
 {
     QFETCH(int, kind);
+    QFETCH(bool, composed);
     QFETCH(QString, flags);
 
     QString atHandOver;
+    m_mail->composeResult = composed;
     m_mail->onCompose = [&] { atHandOver = this->flags(1234); };
     Command9_Click(*m_editor, kind);
-    QCOMPARE(atHandOver, flags);
-    // The compose window was cancelled: the flag stays.
+    QCOMPARE(atHandOver, QStringLiteral("/"));
     QCOMPARE(this->flags(1234), flags);
+    QCOMPARE(m_reports->reports, QList<QStringList>());
+    if (composed) {
+        QCOMPARE(m_ui->messages(), QStringList());
+        return;
+    }
+    // The report never reached a mail program: the technician is told why, and the
+    // save path will offer it again.
+    QCOMPARE(m_ui->calls.size(), 1);
+    QCOMPARE(m_ui->calls.first().icon, MsgIcon::Exclamation);
+    QVERIFY(m_ui->calls.first().text.contains(QStringLiteral("Sem programa de correio.")));
+    QVERIFY(m_ui->calls.first().text.contains(QStringLiteral("não foi enviado")));
 }
 
 void tst_EmailReports::stopsWithAMessage_data()
@@ -297,9 +316,11 @@ void tst_EmailReports::failuresBeforeTheFlag_data()
     QTest::addColumn<int>("logonError");
     QTest::addColumn<QString>("unknown");
     QTest::addColumn<bool>("reported");
-    QTest::newRow("logon cancelled: silent") << kMailUserAbort << "" << false;
-    QTest::newRow("logon failed") << kMailLoginFailure << "" << true;
-    QTest::newRow("recipient not resolved") << 0 << "geral@farmacia.pt" << true;
+    QTest::addColumn<QString>("message"); // part of the message shown; empty: none
+    QTest::newRow("logon cancelled: silent") << kMailUserAbort << "" << false << "";
+    QTest::newRow("no mail program: told, not reported")
+        << kMailLoginFailure << "" << false << "logon refused";
+    QTest::newRow("recipient not resolved") << 0 << "geral@farmacia.pt" << true << "";
 }
 
 void tst_EmailReports::failuresBeforeTheFlag()
@@ -307,6 +328,7 @@ void tst_EmailReports::failuresBeforeTheFlag()
     QFETCH(int, logonError);
     QFETCH(QString, unknown);
     QFETCH(bool, reported);
+    QFETCH(QString, message);
 
     m_mail->logonError = logonError;
     if (!unknown.isEmpty())
@@ -315,7 +337,9 @@ void tst_EmailReports::failuresBeforeTheFlag()
 
     QCOMPARE(m_mail->sent.size(), 0);
     QCOMPARE(flags(1234), QStringLiteral("/"));
-    QCOMPARE(m_ui->messages(), QStringList());
+    QCOMPARE(m_ui->messages().size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QVERIFY2(m_ui->messages().first().contains(message), qPrintable(m_ui->messages().first()));
     QCOMPARE(m_reports->reports.size(), reported ? 1 : 0);
     if (reported) {
         QCOMPARE(m_reports->reports.first().at(2), QStringLiteral("frmPedido"));
@@ -437,6 +461,56 @@ void tst_EmailReports::xdgEmailMissingIsALogonFailure()
         QFAIL("logon without a mail program");
     } catch (const OrvaneError &e) {
         QCOMPARE(e.number(), kMailLoginFailure);
+    }
+}
+
+void tst_EmailReports::xdgEmailOutcome_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("composed");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no mail program")
+        << QByteArray("echo 'xdg-email: no method available for opening mailto' >&2; exit 3") << false
+        << "xdg-email: no method available for opening mailto";
+    QTest::newRow("fails without a word")
+        << QByteArray("exit 4") << false << "xdg-email terminou com o código 4.";
+    QTest::newRow("mail program started and gone") << QByteArray("exit 0") << true << "";
+    // xdg-email waits on the mail program it started.
+    QTest::newRow("mail program still open") << QByteArray("exec sleep 5") << true << "";
+}
+
+void tst_EmailReports::xdgEmailOutcome()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, composed);
+    QFETCH(QString, reason);
+
+    QTemporaryDir bin;
+    QFile fake(bin.filePath(QStringLiteral("xdg-email")));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\n" + script + "\n");
+    fake.close();
+    fake.setPermissions(fake.permissions() | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    const int oldSettle = XdgEmailClient::s_settleMs;
+    XdgEmailClient::s_settleMs = 500;
+    auto restoreSettle = qScopeGuard([&] { XdgEmailClient::s_settleMs = oldSettle; });
+
+    XdgEmailClient client;
+    setMailClient(&client);
+    Command9_Click(*m_editor, 0);
+    setMailClient(m_mail);
+
+    QCOMPARE(flags(1234), composed ? QStringLiteral("1/") : QStringLiteral("/"));
+    QCOMPARE(m_reports->reports, QList<QStringList>());
+    if (composed) {
+        QCOMPARE(m_ui->messages(), QStringList());
+    } else {
+        QCOMPARE(m_ui->messages().size(), 1);
+        QVERIFY2(m_ui->messages().first().contains(reason), qPrintable(m_ui->messages().first()));
     }
 }
 

@@ -55,6 +55,8 @@ private Q_SLOTS:
 
     void documents_data();
     void documents();
+    void folderOffered_data();
+    void folderOffered();
     void sameNameUsersShareOneDocument();
     void valuesAreNeverReadAsPlaceholders_data();
     void valuesAreNeverReadAsPlaceholders();
@@ -186,10 +188,46 @@ void tst_Letters::documents()
     QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), files);
     if (!checked.isEmpty())
         QCOMPARE(read(QDir(out).filePath(checked)), content);
-    QCOMPARE(m_ui->messages(), QStringList{QStringLiteral("As cartas foram criadas com sucesso.")});
+    QCOMPARE(m_ui->messages(), QStringList());
+    QCOMPARE(m_ui->calls.size(), 2);
+    QCOMPARE(m_ui->calls.first().text,
+             QStringLiteral("As cartas foram criadas com sucesso.\n\nPasta: ") + out);
     QCOMPARE(m_ui->calls.last().kind, QStringLiteral("open"));
     QCOMPARE(m_ui->calls.last().text, out);
     QCOMPARE(m_ui->busyDepth, 0);
+}
+
+void tst_Letters::folderOffered_data()
+{
+    QTest::addColumn<bool>("openChosen");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::newRow("opened") << true << true << QStringList{"question", "open"};
+    QTest::newRow("left closed") << false << true << QStringList{"question"};
+    QTest::newRow("no file manager") << true << false << QStringList{"question", "open", "message"};
+}
+
+void tst_Letters::folderOffered()
+{
+    QFETCH(bool, openChosen);
+    QFETCH(bool, opens);
+    QFETCH(QStringList, kinds);
+
+    m_ui->questionAnswers.enqueue(openChosen);
+    m_ui->openResult = opens;
+    Command12_Click(*m_editor);
+
+    QStringList seen;
+    for (const ScriptedUi::Call &c : m_ui->calls)
+        seen << c.kind;
+    QCOMPARE(seen, kinds);
+    const QString out = folder(QStringLiteral("Farmácia Central"));
+    QVERIFY(m_ui->calls.first().text.endsWith(out));
+    QCOMPARE(m_ui->calls.first().icon, MsgIcon::Information);
+    if (kinds.last() == QLatin1String("message")) {
+        QCOMPARE(m_ui->calls.last().text, QStringLiteral("Não foi possível abrir a pasta ") + out + u'.');
+        QCOMPARE(m_ui->calls.last().icon, MsgIcon::Exclamation);
+    }
 }
 
 void tst_Letters::sameNameUsersShareOneDocument()

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void noEndUserSelected();
     void settingsReplaceTheBuiltInValues();
     void launcherThatCannotStartIsReported();
+    void rdpClientMissing_data();
+    void rdpClientMissing();
     void dialogBehaviour();
     void realLauncherGetsPasswordOnStandardInput();
 
@@ -91,6 +94,9 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<ScriptedUi> m_ui;
     QTemporaryDir m_appFolder;
+    // A FreeRDP stand-in on PATH: the launch is only tried where the client is installed.
+    QTemporaryDir m_rdpClient;
+    QByteArray m_path;
     QStringList m_reports;
     int m_dialogsShown = 0;
 
@@ -104,6 +110,13 @@ void TestTerminal::initTestCase()
     ReporterClient::setSink(
         [this](const QStringList &r) { m_reports << r.value(3) + QLatin1Char('|') + r.value(4); });
     installRemote();
+    QFile client(m_rdpClient.filePath(QStringLiteral("xfreerdp")));
+    QVERIFY(client.open(QIODevice::WriteOnly));
+    client.write("#!/bin/sh\nexit 0\n");
+    client.close();
+    client.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    m_path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_rdpClient.path()) + ':' + m_path);
 }
 
 void TestTerminal::init()
@@ -260,6 +273,43 @@ void TestTerminal::launch()
     QCOMPARE(m_ui->busyDepth, 0);
 }
 
+void TestTerminal::rdpClientMissing_data()
+{
+    QTest::addColumn<Choice>("choice");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("remote desktop: told which package") << Choice{true, 1, -1, false} << false;
+    QTest::newRow("remote control needs no FreeRDP") << Choice{false, 1, -1, false} << true;
+}
+
+void TestTerminal::rdpClientMissing()
+{
+    QFETCH(Choice, choice);
+    QFETCH(bool, started);
+
+    QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    auto restore =
+        qScopeGuard([this] { qputenv("PATH", QFile::encodeName(m_rdpClient.path()) + ':' + m_path); });
+    FakeMainHost host(m_db->licString());
+    FakeEditor editor(&host, 10, 1);
+    answerWith(choice);
+    Command6_Click(editor);
+
+    int starts = 0;
+    for (const ScriptedUi::Call &call : std::as_const(m_ui->calls))
+        starts += call.kind == QLatin1String("start");
+    QCOMPARE(starts, started ? 1 : 0);
+    QCOMPARE(m_reports, QStringList());
+    if (started) {
+        QCOMPARE(m_ui->messages(), QStringList());
+        return;
+    }
+    QCOMPARE(m_ui->messages(), QStringList{kRdpClientMissing});
+    QVERIFY(kRdpClientMissing.contains(QStringLiteral("freerdp2-x11")));
+    QCOMPARE(m_ui->calls.first().icon, MsgIcon::Exclamation);
+    QCOMPARE(m_ui->calls.first().title, QStringLiteral("OrvaneManager"));
+}
+
 void TestTerminal::noEndUserSelected()
 {
     FakeMainHost host(m_db->licString());
@@ -410,9 +460,9 @@ void TestTerminal::realLauncherGetsPasswordOnStandardInput()
     const QStringList lines = QString::fromUtf8(out.readAll()).split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(0, 5), (QStringList{"arg:/v:10.0.0.2:3389", "arg:/u:ana", "arg:/d:EMPRESA",
                                            "arg:/from-stdin:force", "in:segredo"}));
-    QCOMPARE(lines.mid(6, 8), (QStringList{"launcher:10.0.0.2", "launcher:3389", "launcher:ana",
-                                           "launcher:EMPRESA", "launcher:", "launcher:1", "launcher:0",
-                                           "launcher:0"}));
+    QCOMPARE(lines.mid(6, 8),
+             (QStringList{"launcher:10.0.0.2", "launcher:3389", "launcher:ana", "launcher:EMPRESA",
+                          "launcher:", "launcher:1", "launcher:0", "launcher:0"}));
     QCOMPARE(m_reports, QStringList());
 }
 

@@ -5,12 +5,15 @@
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
 #include "telephony/CallLog.h"
+#include "telephony/CallNotifier.h"
 #include "telephony/CallQueries.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateEdit>
 #include <QMenu>
 #include <QTest>
@@ -49,6 +52,33 @@ const QDate kEnd(2024, 3, 11);
 
 } // namespace
 
+// The desktop's notification service, on its own connection to the private test bus.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Note {
+        uint replaces = 0;
+        QString icon, summary, body;
+        QStringList actions;
+        QVariantMap hints;
+    };
+    QList<Note> notes;
+
+public Q_SLOTS:
+    uint Notify(const QString &, uint replaces, const QString &icon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int)
+    {
+        notes.append({replaces, icon, summary, body, actions, hints});
+        return uint(40 + notes.size());
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+
+Q_SIGNALS:
+    void ActionInvoked(uint id, const QString &action_key);
+};
+
 class TestCallLog : public QObject {
     Q_OBJECT
 
@@ -66,6 +96,11 @@ private Q_SLOTS:
     void requestFromACall_data();
     void requestFromACall();
     void newCallAfterMidnightMovesTheEndDate();
+    void newCallNotified_data();
+    void newCallNotified();
+    void notificationActions_data();
+    void notificationActions();
+    void noNotificationService();
 
 private:
     QStringList keys() const;
@@ -86,6 +121,7 @@ private:
     std::unique_ptr<CallLog> m_log;
     bool m_mainUp = true;
     bool m_licUp = true;
+    bool m_telephoneOn = true;
     QList<EditorRequest> m_opened;
     QList<QStringList> m_reports;
 };
@@ -112,7 +148,7 @@ void TestCallLog::init()
     m_menu = new QMenu(&m_host->window);
     m_registar = m_menu->addAction(QStringLiteral("Registar pedido de assistência"));
     m_refrescar = m_menu->addAction(QStringLiteral("Refrescar"));
-    m_mainUp = m_licUp = true;
+    m_mainUp = m_licUp = m_telephoneOn = true;
     CallLogView view{m_list,
                      m_start,
                      m_end,
@@ -120,7 +156,8 @@ void TestCallLog::init()
                      m_registar,
                      m_refrescar,
                      [this] { return m_mainUp; },
-                     [this] { return m_licUp; }};
+                     [this] { return m_licUp; },
+                     [this] { return m_telephoneOn; }};
     m_log = std::make_unique<CallLog>(*m_host, view);
 
     m_opened.clear();
@@ -347,6 +384,128 @@ void TestCallLog::newCallAfterMidnightMovesTheEndDate()
     // The newest call is selected, whatever was chosen before.
     QCOMPARE(m_list->selectedKey(), QStringLiteral("#10"));
     QVERIFY(!(m_host->window.windowState() & Qt::WindowMinimized));
+}
+
+namespace {
+// Serves the fake on the bus for as long as it lives.
+struct ServedNotifications {
+    FakeNotifications fake;
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notes"));
+    ServedNotifications()
+    {
+        bus.registerObject(CallNotifier::kPath, &fake,
+                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
+        bus.registerService(CallNotifier::kService);
+    }
+    ~ServedNotifications()
+    {
+        bus.unregisterService(CallNotifier::kService);
+        bus.unregisterObject(CallNotifier::kPath);
+        QDBusConnection::disconnectFromBus(QStringLiteral("notes"));
+    }
+};
+} // namespace
+
+void TestCallLog::newCallNotified_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("telephoneOn");
+    QTest::addColumn<QString>("summary"); // empty: no notification
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("offersRequest");
+
+    QTest::newRow("known caller") << "912345678" << true << "Chamada de 912345678"
+                                  << "Marta Sousa" << true;
+    QTest::newRow("unknown caller: nothing to register") << "969000111" << true << "Chamada de 969000111"
+                                                         << "" << false;
+    QTest::newRow("telephone service not ticked") << "912345678" << false << ""
+                                                  << "" << false;
+}
+
+void TestCallLog::newCallNotified()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, telephoneOn);
+    QFETCH(QString, summary);
+    QFETCH(QString, body);
+    QFETCH(bool, offersRequest);
+
+    ServedNotifications served;
+    m_telephoneOn = telephoneOn;
+    m_db->execMain(QStringLiteral("INSERT INTO tbRDIS_Server (rdis_id, data, call_from, call_to) "
+                                  "VALUES (7, '2024-03-11 17:59:00', '%1', '253000100')")
+                       .arg(from));
+    m_log->showNewCall();
+
+    if (summary.isEmpty()) {
+        QTest::qWait(200);
+        QCOMPARE(served.fake.notes.size(), 0);
+        return;
+    }
+    QTRY_COMPARE(served.fake.notes.size(), 1);
+    const FakeNotifications::Note &note = served.fake.notes.first();
+    QCOMPARE(note.summary, summary);
+    QCOMPARE(note.body, body);
+    QCOMPARE(note.actions.contains(QStringLiteral("Registar pedido de assistência")), offersRequest);
+    QVERIFY(note.actions.contains(CallNotifier::kShowAction));
+    QCOMPARE(note.hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("org.vantora.OrvaneManager"));
+    QCOMPARE(m_reports, QList<QStringList>());
+
+    // The next call replaces this notification, once its id is known.
+    QTest::qWait(100);
+    m_log->showNewCall();
+    QTRY_COMPARE(served.fake.notes.size(), 2);
+    QCOMPARE(served.fake.notes.last().replaces, 41u);
+}
+
+void TestCallLog::notificationActions_data()
+{
+    QTest::addColumn<uint>("id");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("opened");
+    QTest::newRow("register the request") << 41u << CallNotifier::kRegisterAction << 1;
+    QTest::newRow("show the window") << 41u << CallNotifier::kShowAction << 0;
+    QTest::newRow("another program's notification") << 99u << CallNotifier::kRegisterAction << 0;
+}
+
+void TestCallLog::notificationActions()
+{
+    QFETCH(uint, id);
+    QFETCH(QString, action);
+    QFETCH(int, opened);
+
+    ServedNotifications served;
+    m_db->execMain(QStringLiteral("INSERT INTO tbRDIS_Server (rdis_id, data, call_from, call_to) "
+                                  "VALUES (7, '2024-03-11 17:59:00', '912345678', '253000100')"));
+    m_log->showNewCall();
+    QTRY_COMPARE(served.fake.notes.size(), 1);
+    // The technician looked at another call meanwhile: the action is about the notified one.
+    select(QStringLiteral("#3"));
+    QTest::qWait(50); // the id of the notification is known once the service has answered
+
+    Q_EMIT served.fake.ActionInvoked(id, action);
+    if (opened) {
+        QTRY_COMPARE(m_opened.size(), opened);
+        // As the call log's menu opens it: a new request for the caller's customer.
+        QCOMPARE(m_opened.first().clienteMainId, 7);
+        QCOMPARE(m_opened.first().assistId, 0);
+        QCOMPARE(m_list->selectedKey(), QStringLiteral("#7"));
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(m_opened.size(), 0);
+    }
+    QCOMPARE(m_reports, QList<QStringList>());
+}
+
+void TestCallLog::noNotificationService()
+{
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(CallNotifier::kService).value());
+    m_log->showNewCall();
+    QTest::qWait(100);
+    QCOMPARE(m_ui->calls.size(), 0);
+    QCOMPARE(m_reports, QList<QStringList>());
+    QCOMPARE(m_list->selectedKey(), QStringLiteral("#6"));
 }
 
 QTEST_MAIN(TestCallLog)

@@ -16,9 +16,9 @@ using namespace orvane::test;
 namespace {
 
 const QByteArray kMsns = "253000100,253000101";
-const QString kConnecting = QStringLiteral("A ligar a ISDN Server ...");
 const QString kConnected = QStringLiteral("Ligado a ISDN Server");
 const QString kDown = QStringLiteral("ERRO: Desligado de ISDN Server");
+const QString kNotConfigured = QStringLiteral("Serviço telefónico não configurado");
 
 void setRdis(const QString &name, const QString &value)
 {
@@ -134,14 +134,24 @@ void TestCallServerLink::missingServerOrPortAttemptsNothing()
     QFETCH(QString, emptied);
     setRdis(emptied, QString());
     m_linkCtl->ReStart();
-    QCOMPARE(m_caption->text(), kConnecting);
-    QVERIFY(m_link->isHidden());
+    // Said plainly, with the link to try again once it is configured.
+    QCOMPARE(m_caption->text(), kNotConfigured);
+    QVERIFY(!m_link->isHidden());
     QCOMPARE(m_linkCtl->Winsock1()->state(), QAbstractSocket::UnconnectedState);
     // The 12-second check tries again with the same empty value.
     tickUntilCheck();
-    QCOMPARE(m_caption->text(), kConnecting);
+    QCOMPARE(m_caption->text(), kNotConfigured);
+    QVERIFY(!m_link->isHidden());
     QCOMPARE(m_linkCtl->Winsock1()->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(m_reports.isEmpty());
+
+    // Configured now: the link connects and registers.
+    setRdis(emptied,
+            emptied == QLatin1String("Port") ? QString::number(m_peer->port()) : QStringLiteral("127.0.0.1"));
+    m_linkCtl->ReStart();
+    QCOMPARE(m_caption->text(), kConnected);
+    QVERIFY(m_link->isHidden());
+    QTRY_VERIFY(m_peer->connectionCount() >= 1);
 }
 
 void TestCallServerLink::shortChunksAreNotNotifications_data()

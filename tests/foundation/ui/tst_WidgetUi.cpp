@@ -53,12 +53,18 @@ private Q_SLOTS:
     void message();
     void question_data();
     void question();
+    void buttonsSpeakPortuguese_data();
+    void buttonsSpeakPortuguese();
+    void longTitleIsNotCut();
+    void offer_data();
+    void offer();
     void inputBox_data();
     void inputBox();
     void openDocument_data();
     void openDocument();
     void startProgramTakesArgumentsLiterally();
     void startProgramFailures();
+    void portugueseCatalogue();
     void installMakesItTheService();
 };
 
@@ -165,6 +171,103 @@ void TestWidgetUi::question()
     });
     QCOMPARE(widgetUi.question("Enviar o relatório?", MsgIcon::Question, "Orvane", defaultYes), answer);
     QCOMPARE(seenIcon, int(QMessageBox::Question));
+}
+
+namespace {
+QStringList buttonTexts(QWidget *dialog)
+{
+    QStringList texts;
+    for (const QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+        if (b->isVisible())
+            texts << b->text().remove(u'&');
+    texts.sort();
+    return texts;
+}
+} // namespace
+
+void TestWidgetUi::buttonsSpeakPortuguese_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("question") << "question" << QStringList{"Não", "Sim"};
+    QTest::newRow("message") << "message" << QStringList{"OK"};
+    QTest::newRow("input box") << "input" << QStringList{"Cancelar", "OK"};
+    QTest::newRow("offer") << "offer" << QStringList{"Abrir pasta", "OK"};
+}
+
+void TestWidgetUi::buttonsSpeakPortuguese()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, buttons);
+
+    // No Qt catalogue is installed here: the texts are our own.
+    WidgetUi widgetUi;
+    QStringList seen;
+    whenModal([&](QWidget *modal) {
+        seen = buttonTexts(modal);
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    if (kind == "question")
+        widgetUi.question("Deseja gravar?", MsgIcon::Question, "Orvane", true);
+    else if (kind == "message")
+        widgetUi.message("Gravado.", MsgIcon::Information, "Orvane");
+    else if (kind == "input")
+        widgetUi.inputBox("PA:", "Procurar", {});
+    else
+        widgetUi.offer("Criadas.", MsgIcon::Information, "Orvane", "Abrir pasta");
+    QCOMPARE(seen, buttons);
+}
+
+void TestWidgetUi::longTitleIsNotCut()
+{
+    // A short text under a long title: the box is as wide as the title needs.
+    const QString title = "Não é possível determinar o contrato de assistência desta chamada";
+    WidgetUi widgetUi;
+    int width = 0;
+    whenModal([&](QWidget *modal) {
+        width = modal->width();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    widgetUi.message("OK?", MsgIcon::Information, title);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(width > QFontMetrics(bold).horizontalAdvance(title), qPrintable(QString::number(width)));
+}
+
+void TestWidgetUi::offer_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("action clicked") << "action" << true;
+    QTest::newRow("OK clicked") << "ok" << false;
+    QTest::newRow("Enter takes the action") << "enter" << true;
+    QTest::newRow("Escape leaves it") << "escape" << false;
+}
+
+void TestWidgetUi::offer()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, taken);
+
+    WidgetUi widgetUi;
+    QString seenText;
+    int seenIcon = -1;
+    whenModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        seenText = box->text();
+        seenIcon = box->icon();
+        if (action == "enter" || action == "escape") {
+            QTest::keyClick(box, action == "enter" ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons())
+            if ((b->text() == "Abrir pasta") == (action == "action"))
+                return b->click();
+    });
+    QCOMPARE(widgetUi.offer("Cartas criadas.", MsgIcon::Information, "Orvane", "Abrir pasta"), taken);
+    QCOMPARE(seenText, QString("Cartas criadas."));
+    QCOMPARE(seenIcon, int(QMessageBox::Information));
 }
 
 void TestWidgetUi::inputBox_data()
@@ -276,6 +379,14 @@ void TestWidgetUi::startProgramFailures()
     WidgetUi widgetUi;
     QVERIFY(!widgetUi.startProgram(QString(), {}));
     QVERIFY(!widgetUi.startProgram("/nao/existe/dwrcc", {"-c:"}));
+}
+
+void TestWidgetUi::portugueseCatalogue()
+{
+    // Debian's catalogue, where it is installed, turns Qt's own texts Portuguese.
+    if (installPortugueseTranslation() == 0)
+        QSKIP("Qt's Portuguese catalogue is not installed");
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancelar"));
 }
 
 void TestWidgetUi::installMakesItTheService()
