@@ -16,6 +16,20 @@ CREATE OPERATOR + (LEFTARG = timestamp, RIGHTARG = double precision, FUNCTION = 
 CREATE OPERATOR + (LEFTARG = double precision, RIGHTARG = timestamp, FUNCTION = tsql_add_days);
 CREATE OPERATOR - (LEFTARG = timestamp, RIGHTARG = double precision, FUNCTION = tsql_sub_days);
 
+-- A text beside a number becomes a number, or the statement fails, as on the server.
+CREATE FUNCTION tsql_text_number(x text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+BEGIN
+    RETURN btrim(x)::numeric;
+EXCEPTION WHEN invalid_text_representation THEN
+    RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' to data type int.', x;
+END $$;
+CREATE FUNCTION tsql_add_text_number(text, numeric) RETURNS numeric
+    LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT tsql_text_number($1) + $2 $$;
+CREATE FUNCTION tsql_add_number_text(numeric, text) RETURNS numeric
+    LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT $1 + tsql_text_number($2) $$;
+CREATE OPERATOR + (LEFTARG = text, RIGHTARG = numeric, FUNCTION = tsql_add_text_number);
+CREATE OPERATOR + (LEFTARG = numeric, RIGHTARG = text, FUNCTION = tsql_add_number_text);
+
 -- The server keeps dates from 1753 to 9999.
 CREATE FUNCTION tsql_date_range(t timestamp) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN

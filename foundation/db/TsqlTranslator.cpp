@@ -1069,9 +1069,30 @@ Expr Rewriter::sequence(const QList<Node> &s)
     int regions = 0;
     int others = 0;
     Type lastType = Type::Unknown;
+    // PostgreSQL sorts nulls last; the server first (last when descending).
+    bool inOrder = false;
+    bool descending = false;
+    const auto endOrderItem = [&]() {
+        if (inOrder)
+            appendPiece(out, descending ? QStringLiteral("NULLS LAST") : QStringLiteral("NULLS FIRST"), true);
+        descending = false;
+    };
     qsizetype i = 0;
     while (i < s.size()) {
         const Node &n = s.at(i);
+        if (t_pg) {
+            if (isWord(n, "ORDER") && i + 1 < s.size() && isWord(s.at(i + 1), "BY")) {
+                appendPiece(out, QStringLiteral("ORDER BY"), n.space);
+                others += 2;
+                i += 2;
+                inOrder = true;
+                continue;
+            }
+            if (inOrder && n.kind == Node::Tok && n.tok.kind == Token::Comma)
+                endOrderItem();
+            else if (inOrder && isWord(n, "DESC"))
+                descending = true;
+        }
         if (isWord(n, "TOP")) {
             // SELECT TOP n ...  ->  SELECT ... LIMIT n; LIMIT would apply to a whole compound
             // statement, where TOP applies to its first part.
@@ -1122,6 +1143,7 @@ Expr Rewriter::sequence(const QList<Node> &s)
         ++others;
         ++i;
     }
+    endOrderItem();
     if (!limit.isEmpty()) {
         // Before a closing ";" so the clause stays inside the statement.
         qsizetype end = out.size();
