@@ -701,8 +701,14 @@ void Connection::Impl::openPostgres(const ConnectionTarget &target)
         fail(kErrOpenFailed, text);
     }
     const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0)
+    // Qt names the type after the struct behind libpq's typedef.
+    if (handle.isValid() &&
+        (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
         pgHandle = *static_cast<PGconn *const *>(handle.constData());
+    if (!pgHandle) {
+        release();
+        fail(kErrOpenFailed, QStringLiteral("Não foi possível preparar a ligação ao PostgreSQL."));
+    }
     translator.setDialect(TsqlTranslator::Postgres);
     QSqlQuery q(db);
     q.setForwardOnly(true);

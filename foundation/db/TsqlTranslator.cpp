@@ -834,7 +834,9 @@ Expr Rewriter::call(const Node &n)
     if (t_pg) {
         // Text functions take text: a padded column (trailing blanks ignored) becomes text,
         // and searches in it run under a deterministic collation, which PostgreSQL needs.
-        const auto text = [&](qsizetype k) { return QStringLiteral("CAST(") + arg(k).text + QStringLiteral(" AS text)"); };
+        const auto text = [&](qsizetype k) -> QString {
+            return QStringLiteral("CAST(") + arg(k).text + QStringLiteral(" AS text)");
+        };
         if (argc == 3 && name == QLatin1String("REPLACE"))
             return {QStringLiteral("replace(") + text(0) + QStringLiteral(" COLLATE ") + kPgLikeCollation +
                         QStringLiteral(", ") + arg(1).text + QStringLiteral(", ") + arg(2).text + QLatin1Char(')'),
