@@ -894,9 +894,6 @@ void Connection::Impl::executeQt(const QString &text, Recordset::Impl &rs, qint6
                     v = QVariant();
                 else if (v.typeId() == QMetaType::QDate)
                     v = QDateTime(v.toDate(), QTime(0, 0));
-                else if (postgres && v.typeId() == QMetaType::QDateTime)
-                    // The driver reads a timestamp without zone as UTC; it is the local time written.
-                    v = QDateTime(v.toDateTime().toUTC().date(), v.toDateTime().toUTC().time());
                 else if (v.typeId() == QMetaType::Bool) // a bit column: flags are integers
                     v = QVariant(v.toBool() ? 1 : 0);
                 rs.addVariant(std::move(v));
