@@ -20,8 +20,8 @@
 #include <QRegularExpression>
 
 #include <cstring>
-#include <libpq-fe.h>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -385,12 +385,24 @@ struct Connection::Impl {
     void openSqlite(const ConnectionTarget &target);
     void openOdbc(const ConnectionTarget &target);
     void openPostgres(const ConnectionTarget &target);
-    void executePostgres(const QString &tsql, const TsqlTranslation &t, Recordset::Impl &rs, qint64 *affected);
+    void executePostgres(const QString &tsql, const TsqlTranslation &t, Recordset::Impl &rs,
+                         qint64 *affected);
     // A failed statement on a link that is gone: the server stopped, restarted or dropped us.
     bool isBroken(const QSqlError &e) const
     {
-        if (postgres)
-            return !pgHandle || PQstatus(pgHandle) != CONNECTION_OK;
+        if (postgres) {
+            if (!pgHandle || PQstatus(pgHandle) != CONNECTION_OK)
+                return true;
+            // The server's word that it ended the session (shutdown, restart, administrator)
+            // arrives before libpq sees the socket close.
+            const QString state = e.nativeErrorCode();
+            if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+                return true;
+            const QString text = e.databaseText() + QLatin1Char(' ') + e.driverText();
+            return text.contains(QLatin1String("server closed the connection"), Qt::CaseInsensitive) ||
+                   text.contains(QLatin1String("terminating connection"), Qt::CaseInsensitive) ||
+                   text.contains(QLatin1String("no connection to the server"), Qt::CaseInsensitive);
+        }
         return odbcErrorIsBroken(e);
     }
     QSqlError runPragma(const QString &sql);
@@ -685,7 +697,8 @@ void Connection::Impl::openPostgres(const ConnectionTarget &target)
     if (!db.isValid()) {
         release();
         fail(kErrProviderNotFound,
-             QStringLiteral("O fornecedor não foi encontrado. Pode não estar instalado correctamente. (QPSQL)"));
+             QStringLiteral(
+                 "O fornecedor não foi encontrado. Pode não estar instalado correctamente. (QPSQL)"));
     }
     if (!target.pgHost.isEmpty())
         db.setHostName(target.pgHost);

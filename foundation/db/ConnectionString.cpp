@@ -142,10 +142,8 @@ struct Provider {
 };
 
 constexpr Provider kProviders[] = {
-    {"SQLite", false, readSqlite},
-    {"SQLOLEDB", true, readSqlServer},
-    {"SQLNCLI", true, readSqlServer},
-    {"MSOLEDBSQL", true, readSqlServer},
+    {"SQLite", false, readSqlite},       {"SQLOLEDB", true, readSqlServer},
+    {"SQLNCLI", true, readSqlServer},    {"MSOLEDBSQL", true, readSqlServer},
     {"PostgreSQL", false, readPostgres},
 };
 

@@ -43,7 +43,7 @@ struct ConnectionTarget {
     QString pgUser;
     QString pgPassword;
     int connectTimeout = 15; // seconds
-    QString problem;            // why kind is Unknown, for the error text
+    QString problem;         // why kind is Unknown, for the error text
 };
 
 // Each provider reads the pairs into its own target, quoting every value as that provider's

@@ -31,8 +31,8 @@ bool usesSqlServer()
 
 bool usesPostgres()
 {
-    return setting(QStringLiteral("Provider"), QString()).compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) ==
-           0;
+    return setting(QStringLiteral("Provider"), QString())
+               .compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -60,9 +60,9 @@ QString DefinitionConnectionString(DataDefinition d)
             QString problem;
             const std::optional<QString> plain = DecipherText(*stored, &problem);
             if (!plain)
-                throw OrvaneError(kErrInternal,
-                                  QStringLiteral("A palavra-passe da base de dados não pode ser decifrada: ") +
-                                      problem);
+                throw OrvaneError(
+                    kErrInternal,
+                    QStringLiteral("A palavra-passe da base de dados não pode ser decifrada: ") + problem);
             password = *plain;
         }
         const QString prefix = setting(QStringLiteral("DatabasePrefix"), QString());

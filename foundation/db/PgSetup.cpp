@@ -92,7 +92,8 @@ std::unique_ptr<PgLink> connectTo(const PgServer &server, const QString &databas
     link->conn = PQconnectdbParams(keys.constData(), values.constData(), 0);
     if (PQstatus(link->conn) != CONNECTION_OK)
         failWith(QStringLiteral("Não foi possível ligar ao servidor PostgreSQL: ") + link->error());
-    PQsetNoticeProcessor(link->conn, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        link->conn, [](void *, const char *) {}, nullptr);
     return link;
 }
 
@@ -162,14 +163,16 @@ void createPgDatabase(const PgServer &server, const QString &name, const QString
 {
     {
         const auto admin = connectTo(server, QStringLiteral("postgres"));
-        const bool exists = !admin->rows(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ") +
-                                         quoteLiteral(name))
-                                 .isEmpty();
+        const bool exists =
+            !admin->rows(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ") + quoteLiteral(name))
+                 .isEmpty();
         if (exists && !replace)
-            failWith(QStringLiteral("A base de dados %1 já existe no servidor; use --force para a substituir.")
-                         .arg(name));
+            failWith(
+                QStringLiteral("A base de dados %1 já existe no servidor; use --force para a substituir.")
+                    .arg(name));
         if (exists)
-            admin->exec(QStringLiteral("DROP DATABASE ") + quoteIdent(name) + QStringLiteral(" WITH (FORCE)"));
+            admin->exec(QStringLiteral("DROP DATABASE ") + quoteIdent(name) +
+                        QStringLiteral(" WITH (FORCE)"));
         // UTF-8 whatever the server's default; ICU gives the collation, so the locale does not matter.
         admin->exec(QStringLiteral("CREATE DATABASE ") + quoteIdent(name) +
                     QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
@@ -183,7 +186,8 @@ void createPgDatabase(const PgServer &server, const QString &name, const QString
     } catch (...) {
         try {
             connectTo(server, QStringLiteral("postgres"))
-                ->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(name) + QStringLiteral(" WITH (FORCE)"));
+                ->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(name) +
+                       QStringLiteral(" WITH (FORCE)"));
         } catch (...) {
         }
         throw;
@@ -222,7 +226,8 @@ void copySqliteToPg(const QString &sqliteFile, const PgServer &server, const QSt
                                        .toUtf8();
             if (sqlite3_prepare_v2(lite, sql.constData(), -1, &info, nullptr) == SQLITE_OK) {
                 while (sqlite3_step(info) == SQLITE_ROW)
-                    liteColumns.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 0))));
+                    liteColumns.insert(
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 0))));
             }
             sqlite3_finalize(info);
         }
@@ -242,9 +247,9 @@ void copySqliteToPg(const QString &sqliteFile, const PgServer &server, const QSt
         for (const QString &c : std::as_const(columns))
             quoted << quoteIdent(c);
         sqlite3_stmt *stmt = nullptr;
-        const QByteArray select =
-            (QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoteIdent(name))
-                .toUtf8();
+        const QByteArray select = (QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" FROM ") + quoteIdent(name))
+                                      .toUtf8();
         if (sqlite3_prepare_v2(lite, select.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
             // The SQLite file names the table in its own case; PostgreSQL gives it in lower case.
             continue;
@@ -291,12 +296,15 @@ void copySqliteToPg(const QString &sqliteFile, const PgServer &server, const QSt
             failWith(message + QStringLiteral(" (") + name + QLatin1Char(')'));
     }
     // Keys copied as they were: the next insert must number on from the largest.
-    for (const QStringList &key : link->rows(QStringLiteral(
-             "SELECT table_name, column_name FROM information_schema.columns WHERE table_schema = current_schema() "
-             "AND (is_identity = 'YES' OR column_default LIKE 'nextval(%')"))) {
-        link->exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), coalesce(max(%3), 0) + 1, false) FROM %4")
-                       .arg(quoteLiteral(quoteIdent(key.at(0))), quoteLiteral(key.at(1)), quoteIdent(key.at(1)),
-                            quoteIdent(key.at(0))));
+    for (const QStringList &key :
+         link->rows(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns WHERE "
+                                   "table_schema = current_schema() "
+                                   "AND (is_identity = 'YES' OR column_default LIKE 'nextval(%')"))) {
+        link->exec(
+            QStringLiteral(
+                "SELECT setval(pg_get_serial_sequence(%1, %2), coalesce(max(%3), 0) + 1, false) FROM %4")
+                .arg(quoteLiteral(quoteIdent(key.at(0))), quoteLiteral(key.at(1)), quoteIdent(key.at(1)),
+                     quoteIdent(key.at(0))));
     }
     link->exec(QStringLiteral("COMMIT"));
     link->exec(QStringLiteral("ANALYZE"));

@@ -474,8 +474,8 @@ class Rewriter {
 public:
     Rewriter(bool markClock, const QSet<QString> &dateNames)
         : m_markClock(markClock), m_clock(markClock ? QString(kClockMark)
-                                        : t_pg     ? QStringLiteral("LOCALTIMESTAMP(0)")
-                                                   : QStringLiteral("tsql_getdate()")),
+                                          : t_pg    ? QStringLiteral("LOCALTIMESTAMP(0)")
+                                                    : QStringLiteral("tsql_getdate()")),
           m_dateNames(dateNames)
     {
     }
@@ -571,7 +571,8 @@ Expr castToPg(const QString &t, const QString &typeName, const QStringList &size
 {
     if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") || t == QLatin1String("date") ||
         t == QLatin1String("datetime2")) {
-        QString e = QStringLiteral("tsql_datetime(") + x.text + QStringLiteral(", ") + styleArg + QLatin1Char(')');
+        QString e =
+            QStringLiteral("tsql_datetime(") + x.text + QStringLiteral(", ") + styleArg + QLatin1Char(')');
         if (t == QLatin1String("date"))
             e = QStringLiteral("date_trunc('day', ") + e + QLatin1Char(')');
         return {e, Type::Date};
@@ -580,7 +581,8 @@ Expr castToPg(const QString &t, const QString &typeName, const QStringList &size
         t == QLatin1String("nchar") || t == QLatin1String("text") || t == QLatin1String("ntext") ||
         t == QLatin1String("sysname")) {
         int size = 30;
-        if (t == QLatin1String("text") || t == QLatin1String("ntext") || sizes.value(0) == QLatin1String("MAX"))
+        if (t == QLatin1String("text") || t == QLatin1String("ntext") ||
+            sizes.value(0) == QLatin1String("MAX"))
             size = 0;
         else if (!sizes.isEmpty())
             size = sizes.first().toInt();
@@ -591,7 +593,8 @@ Expr castToPg(const QString &t, const QString &typeName, const QStringList &size
                        .arg(sizes.value(0), typeName));
         QString text;
         if (x.type == Type::Date)
-            text = QStringLiteral("tsql_datetext(") + x.text + QStringLiteral(", ") + styleArg + QLatin1Char(')');
+            text = QStringLiteral("tsql_datetext(") + x.text + QStringLiteral(", ") + styleArg +
+                   QLatin1Char(')');
         else if (x.literal)
             text = x.text;
         else
@@ -608,7 +611,8 @@ Expr castToPg(const QString &t, const QString &typeName, const QStringList &size
     if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bigint") ||
         t == QLatin1String("smallint") || t == QLatin1String("tinyint") || t == QLatin1String("bit")) {
         const QString kind = t == QLatin1String("integer") ? QStringLiteral("int") : t;
-        const QString pgType = t == QLatin1String("bigint") ? QStringLiteral("bigint") : QStringLiteral("integer");
+        const QString pgType =
+            t == QLatin1String("bigint") ? QStringLiteral("bigint") : QStringLiteral("integer");
         return {QStringLiteral("CAST(tsql_int(") + x.text + QStringLiteral(", '") + kind +
                     QStringLiteral("') AS ") + pgType + QLatin1Char(')'),
                 Type::Number};
@@ -623,9 +627,11 @@ Expr castToPg(const QString &t, const QString &typeName, const QStringList &size
         if (t == QLatin1String("smallmoney"))
             pgType = QStringLiteral("numeric(10,4)");
         else if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
-            pgType = QStringLiteral("numeric(%1,%2)").arg(sizes.value(0, QStringLiteral("18")).toInt())
+            pgType = QStringLiteral("numeric(%1,%2)")
+                         .arg(sizes.value(0, QStringLiteral("18")).toInt())
                          .arg(sizes.value(1, QStringLiteral("0")).toInt());
-        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS ") + pgType + QLatin1Char(')'), Type::Number};
+        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS ") + pgType + QLatin1Char(')'),
+                Type::Number};
     }
     refuse(QStringLiteral("Type %1 is not supported on PostgreSQL.").arg(typeName));
 }
@@ -810,7 +816,8 @@ Expr Rewriter::call(const Node &n)
     if (argc == 2 && name == QLatin1String("ISNULL")) {
         const Expr a = arg(0);
         const Expr b = arg(1);
-        return {(t_pg ? QStringLiteral("coalesce(") : QStringLiteral("ifnull(")) + a.text + QStringLiteral(", ") + b.text + QLatin1Char(')'),
+        return {(t_pg ? QStringLiteral("coalesce(") : QStringLiteral("ifnull(")) + a.text +
+                    QStringLiteral(", ") + b.text + QLatin1Char(')'),
                 a.type == b.type ? a.type : Type::Unknown};
     }
     if (argc == 1 && (name == QLatin1String("CHAR") || name == QLatin1String("NCHAR"))) {
@@ -839,20 +846,22 @@ Expr Rewriter::call(const Node &n)
         };
         if (argc == 3 && name == QLatin1String("REPLACE"))
             return {QStringLiteral("replace(") + text(0) + QStringLiteral(" COLLATE ") + kPgLikeCollation +
-                        QStringLiteral(", ") + arg(1).text + QStringLiteral(", ") + arg(2).text + QLatin1Char(')'),
+                        QStringLiteral(", ") + arg(1).text + QStringLiteral(", ") + arg(2).text +
+                        QLatin1Char(')'),
                     Type::Text};
         if (argc == 3 && name == QLatin1String("SUBSTRING"))
-            return {QStringLiteral("substr(") + text(0) + QStringLiteral(", ") + arg(1).text + QStringLiteral(", ") +
-                        arg(2).text + QLatin1Char(')'),
+            return {QStringLiteral("substr(") + text(0) + QStringLiteral(", ") + arg(1).text +
+                        QStringLiteral(", ") + arg(2).text + QLatin1Char(')'),
                     Type::Text};
         if (argc == 2 && (name == QLatin1String("LEFT") || name == QLatin1String("RIGHT")))
-            return {name.toLower() + QLatin1Char('(') + text(0) + QStringLiteral(", ") + arg(1).text + QLatin1Char(')'),
+            return {name.toLower() + QLatin1Char('(') + text(0) + QStringLiteral(", ") + arg(1).text +
+                        QLatin1Char(')'),
                     Type::Text};
         if (argc == 1 && name == QLatin1String("LEN"))
             return {QStringLiteral("length(rtrim(") + text(0) + QStringLiteral("))"), Type::Number};
         if (argc == 2 && name == QLatin1String("CHARINDEX"))
-            return {QStringLiteral("strpos(lower(") + text(1) + QStringLiteral(" COLLATE ") + kPgLikeCollation +
-                        QStringLiteral("), lower(") + text(0) + QStringLiteral("))"),
+            return {QStringLiteral("strpos(lower(") + text(1) + QStringLiteral(" COLLATE ") +
+                        kPgLikeCollation + QStringLiteral("), lower(") + text(0) + QStringLiteral("))"),
                     Type::Number};
     }
     if (argc == 3 && name == QLatin1String("REPLACE"))
@@ -972,8 +981,8 @@ Expr Rewriter::term(const QList<Node> &s, qsizetype &i)
         const Expr rhs = unary();
         // PostgreSQL's own operators refuse a division by zero and an overflow, as the server does.
         if (t_pg) {
-            acc = {QLatin1Char('(') + acc.text + QLatin1Char(' ') + op.tok.text + QLatin1Char(' ') + rhs.text +
-                       QLatin1Char(')'),
+            acc = {QLatin1Char('(') + acc.text + QLatin1Char(' ') + op.tok.text + QLatin1Char(' ') +
+                       rhs.text + QLatin1Char(')'),
                    Type::Number};
             continue;
         }
@@ -1029,13 +1038,14 @@ Expr Rewriter::additive(const QList<Node> &s, qsizetype &i)
         if (t_pg) {
             // Our schema adds "+" for texts and days to dates; PostgreSQL picks by type as the
             // server does.
-            const bool date = (acc.type == Type::Date && rhs.type == Type::Number) ||
-                              (op.tok.text == QLatin1String("+") && acc.type == Type::Number && rhs.type == Type::Date);
-            const Type type = date ? Type::Date
+            const bool date =
+                (acc.type == Type::Date && rhs.type == Type::Number) ||
+                (op.tok.text == QLatin1String("+") && acc.type == Type::Number && rhs.type == Type::Date);
+            const Type type = date                                             ? Type::Date
                               : (numberLike(acc.type) && numberLike(rhs.type)) ? Type::Number
                                                                                : Type::Unknown;
-            acc = {QLatin1Char('(') + acc.text + QLatin1Char(' ') + op.tok.text + QLatin1Char(' ') + rhs.text +
-                       QLatin1Char(')'),
+            acc = {QLatin1Char('(') + acc.text + QLatin1Char(' ') + op.tok.text + QLatin1Char(' ') +
+                       rhs.text + QLatin1Char(')'),
                    type};
             continue;
         }
@@ -1118,12 +1128,14 @@ Expr Rewriter::sequence(const QList<Node> &s)
         if (isWord(n, "IN") && i + 1 < s.size() && s.at(i + 1).kind == Node::Group &&
             s.at(i + 1).children.isEmpty())
             refuseNear(QStringLiteral(")"));
-        if (t_pg && (isWord(n, "LIKE") || (isWord(n, "NOT") && i + 1 < s.size() && isWord(s.at(i + 1), "LIKE")))) {
+        if (t_pg &&
+            (isWord(n, "LIKE") || (isWord(n, "NOT") && i + 1 < s.size() && isWord(s.at(i + 1), "LIKE")))) {
             const bool negated = isWord(n, "NOT");
             const qsizetype patternAt = i + (negated ? 2 : 1);
             // PostgreSQL reads "[" in a pattern as itself, the server as a set of characters.
             if (patternAt < s.size() && s.at(patternAt).kind == Node::Tok &&
-                s.at(patternAt).tok.kind == Token::String && s.at(patternAt).tok.text.contains(QLatin1Char('[')))
+                s.at(patternAt).tok.kind == Token::String &&
+                s.at(patternAt).tok.text.contains(QLatin1Char('[')))
                 refuse(QStringLiteral("LIKE patterns with [ ] are not supported on PostgreSQL."));
             appendPiece(out,
                         QStringLiteral("COLLATE ") + kPgLikeCollation +
@@ -1377,14 +1389,16 @@ QString withClock(const QString &marked, bool hasClock, const QDateTime &now)
     out.replace(kMonthMark, number(today.month()));
     out.replace(kDayMark, number(today.day()));
     const QString stamp = quoteText(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    return out.replace(kClockMark, t_pg ? QStringLiteral("CAST(") + stamp + QStringLiteral(" AS timestamp)") : stamp);
+    return out.replace(kClockMark,
+                       t_pg ? QStringLiteral("CAST(") + stamp + QStringLiteral(" AS timestamp)") : stamp);
 }
 
 QString withSession(QString text, const TsqlSession &session)
 {
     text.replace(kIdentityMark, session.identity ? QStringLiteral("CAST(%1 AS bigint)").arg(*session.identity)
                                                  : QStringLiteral("CAST(NULL AS bigint)"));
-    return text.replace(kTranCountMark, QLatin1Char('(') + QString::number(session.tranCount) + QLatin1Char(')'));
+    return text.replace(kTranCountMark,
+                        QLatin1Char('(') + QString::number(session.tranCount) + QLatin1Char(')'));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "tests/support/TestDatabase.h"
 
-#include "foundation/db/Definitions.h"
 #include "foundation/db/ConnectionString.h"
+#include "foundation/db/Definitions.h"
 #include "foundation/db/SqliteFunctions.h"
 #include "foundation/errors/OrvaneError.h"
 #include "tests/support/TestEnv.h"

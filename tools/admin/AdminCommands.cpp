@@ -94,7 +94,8 @@ void loadDemo(const QString &licFile, const QString &mainFile)
 {
     SqliteFile lic(licFile, false);
     lic.exec(readScript(QStringLiteral("demo/licserver.sql")));
-    lic.exec(QStringLiteral("UPDATE tbUsers SET password = ?1 WHERE username = ?2"), {demoPassword(), kDemoTechnician});
+    lic.exec(QStringLiteral("UPDATE tbUsers SET password = ?1 WHERE username = ?2"),
+             {demoPassword(), kDemoTechnician});
     SqliteFile(mainFile, false).exec(readScript(QStringLiteral("demo/nextrel.sql")));
 }
 
@@ -119,7 +120,8 @@ std::optional<ServerTarget> serverTarget(CommandLine &args)
     if (provider.compare(QStringLiteral("postgresql"), Qt::CaseInsensitive) != 0)
         throw UsageError{QStringLiteral("unknown provider \"%1\" (sqlite or postgresql)").arg(provider)};
     if (server.isEmpty() || user.isEmpty())
-        throw UsageError{QStringLiteral("--provider postgresql needs --server <host[,port]> and --user <name>")};
+        throw UsageError{
+            QStringLiteral("--provider postgresql needs --server <host[,port]> and --user <name>")};
     // The password comes from standard input only (empty for a server that knows the user).
     const QString password = readSecret(QStringLiteral("Password: "));
     return ServerTarget{PgServer{server, user, password}, prefix};
@@ -140,7 +142,8 @@ void createOnServer(const ServerTarget &target, bool force,
         if (!staging->isValid())
             throw OrvaneError(kErrInternal, QStringLiteral("cannot create a temporary folder"));
         createDatabases(staging->path(), true);
-        fill(staging->path() + QStringLiteral("/Licserver.db"), staging->path() + QStringLiteral("/Nextrel.db"));
+        fill(staging->path() + QStringLiteral("/Licserver.db"),
+             staging->path() + QStringLiteral("/Nextrel.db"));
     }
     createPgDatabase(target.server, mainName, {tsql, mainScript}, force);
     createPgDatabase(target.server, licName, {tsql, licScript}, force);
@@ -330,7 +333,8 @@ int generate(CommandLine args)
     QElapsedTimer timer;
     timer.start();
     if (server) {
-        createOnServer(*server, force, [&](const QString &lic, const QString &main) { DataGenerator(size).fill(lic, main); });
+        createOnServer(*server, force,
+                       [&](const QString &lic, const QString &main) { DataGenerator(size).fill(lic, main); });
         out() << "Generated the " << pos.at(0) << " data set on " << server->server.server << " in "
               << timer.elapsed() / 1000.0 << " s" << Qt::endl;
         return 0;

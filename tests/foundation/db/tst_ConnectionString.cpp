@@ -243,8 +243,8 @@ void TestConnectionString::odbcQuoting()
     QCOMPARE(odbcValue(QStringLiteral("a};b")), std::nullopt);
 
     // The driver has no way to take "};": refused here, never cut short or read as more attributes.
-    const ConnectionTarget target = parseConnectionString(buildConnectionString(
-        {{"Provider", "SQLOLEDB.1"}, {"Password", "x};UID=sa"}, {"Data Source", "h"}}));
+    const ConnectionTarget target = parseConnectionString(
+        buildConnectionString({{"Provider", "SQLOLEDB.1"}, {"Password", "x};UID=sa"}, {"Data Source", "h"}}));
     QCOMPARE(target.kind, ConnectionTarget::Unknown);
     QVERIFY2(target.problem.contains(QLatin1String("Password")), qPrintable(target.problem));
 }

@@ -431,8 +431,9 @@ void TestTsqlTranslator::statementErrors()
         QFAIL("statement did not fail");
     } catch (const OrvaneError &e) {
         QVERIFY(e.number() != 0);
-        QVERIFY2(e.description().contains(QRegularExpression(message, QRegularExpression::CaseInsensitiveOption)),
-                 qPrintable(e.description()));
+        QVERIFY2(
+            e.description().contains(QRegularExpression(message, QRegularExpression::CaseInsensitiveOption)),
+            qPrintable(e.description()));
         QCOMPARE(m_cn->errors().size(), 1);
         QCOMPARE(m_cn->errors().first().number, e.number());
     }
