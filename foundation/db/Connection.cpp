@@ -707,7 +707,11 @@ void Connection::Impl::openPostgres(const ConnectionTarget &target)
     db.setDatabaseName(target.pgDatabase);
     db.setUserName(target.pgUser);
     db.setPassword(target.pgPassword);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(target.connectTimeout));
+    // Keep-alives find a server that vanished from the network (not only one that closed the
+    // link) within about half a minute, as the ODBC back end's command time-out does.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=15;"
+                                        "keepalives_interval=5;keepalives_count=3")
+                             .arg(target.connectTimeout));
     if (!db.open()) {
         const QString text = sqlErrorText(db.lastError());
         release();
