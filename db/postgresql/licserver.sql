@@ -152,8 +152,9 @@ CREATE TABLE tbAssist (
 CREATE INDEX ix_tbAssist_open ON tbAssist (tecnico) INCLUDE (software, presente, terceiros) WHERE closed = 0;
 CREATE INDEX ix_tbAssist_open_reported ON tbAssist (date_reported) INCLUDE (software, presente, terceiros) WHERE closed = 0;
 CREATE INDEX ix_tbAssist_open_agendado ON tbAssist (date_agendado) INCLUDE (software, presente, terceiros) WHERE closed = 0;
--- The closed queue reads the latest deadlines first; same expression as data_limite below.
-CREATE INDEX ix_tbAssist_limite ON tbAssist ((coalesce(date_for_close, date_reported + interval '2 days')));
+-- The closed queue reads the latest deadlines first; same expression as data_limite below,
+-- in the order the statement asks for (descending, nulls last as the server sorts them).
+CREATE INDEX ix_tbAssist_limite ON tbAssist ((coalesce(date_for_close, date_reported + interval '2 days')) DESC NULLS LAST);
 -- Only a handful of requests have a counter open at any time.
 CREATE INDEX ix_tbAssist_activo ON tbAssist (activo_user) WHERE activo <> 0;
 CREATE INDEX ix_tbAssist_cliente ON tbAssist (cliente_main_id);
