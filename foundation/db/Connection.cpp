@@ -387,6 +387,12 @@ struct Connection::Impl {
     void openPostgres(const ConnectionTarget &target);
     void executePostgres(const QString &tsql, const TsqlTranslation &t, Recordset::Impl &rs,
                          qint64 *affected);
+    // PostgreSQL ends a transaction at its first failed statement and answers a later COMMIT
+    // with a rollback that is no error.
+    bool serverAbortedTransaction() const
+    {
+        return pgHandle && PQtransactionStatus(pgHandle) == PQTRANS_INERROR;
+    }
     // A failed statement on a link that is gone: the server stopped, restarted or dropped us.
     bool isBroken(const QSqlError &e) const
     {
@@ -776,6 +782,11 @@ void Connection::Impl::executePostgres(const QString &tsql, const TsqlTranslatio
         if (begin == inTransaction)
             fail(kErrStatement, begin ? QStringLiteral("Já existe uma transacção em curso nesta ligação.")
                                       : QStringLiteral("Não há nenhuma transacção em curso nesta ligação."));
+        if (t.transaction == QLatin1String("COMMIT") && serverAbortedTransaction()) {
+            inTransaction = false;
+            executeQt(QStringLiteral("ROLLBACK"), rs, nullptr);
+            fail(kErrStatement, QStringLiteral("A transacção foi anulada pela base de dados."));
+        }
         executeQt(t.text, rs, affected);
         inTransaction = begin;
         return;
@@ -1015,6 +1026,9 @@ void Connection::commitTrans()
                 sqlite3_exec(d->sqliteHandle, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+    } else if (d->postgres && d->serverAbortedTransaction()) {
+        d->db.rollback();
+        d->fail(kErrStatement, QStringLiteral("A transacção foi anulada pela base de dados."));
     } else if (!d->db.commit()) {
         const QSqlError e = d->db.lastError();
         d->db.rollback();

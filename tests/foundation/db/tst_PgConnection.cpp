@@ -127,6 +127,22 @@ void TestPgConnection::transactions()
     cn.rollbackTrans();
     QCOMPARE(rowsOf(other.execute(count)), QStringList{"1"});
     QCOMPARE(cn.state(), Connection::Open);
+
+    // The server ends a transaction in which a statement failed: committing it must fail,
+    // never report success for work that was thrown away. Both forms.
+    for (const bool statement : {false, true}) {
+        cn.beginTrans();
+        cn.execute(QStringLiteral("INSERT INTO notes (id, body) VALUES (4, 'lost')"));
+        QVERIFY_THROWS_EXCEPTION(
+            OrvaneError, cn.execute(QStringLiteral("INSERT INTO notes (id, body) VALUES (2, 'dup')")));
+        if (statement)
+            QVERIFY_THROWS_EXCEPTION(OrvaneError, cn.execute(QStringLiteral("COMMIT")));
+        else
+            QVERIFY_THROWS_EXCEPTION(OrvaneError, cn.commitTrans());
+        QVERIFY(!cn.inTransaction());
+        QCOMPARE(rowsOf(other.execute(count)), QStringList{"1"});
+        QCOMPARE(rowsOf(cn.execute(count)), QStringList{"1"});
+    }
 }
 
 void TestPgConnection::identityIsThisSessionsLastInsert()
