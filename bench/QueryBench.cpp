@@ -6,6 +6,7 @@
 //   orvane-bench --folder /tmp/bench [--runs 21] [--technician tec01] [--day yyyy-MM-dd] [--plans] [--cpu]
 
 #include "foundation/db/Connection.h"
+#include "foundation/db/ConnectionString.h"
 #include "foundation/db/Definitions.h"
 #include "foundation/db/SqliteFunctions.h"
 #include "foundation/db/TsqlTranslator.h"
@@ -297,7 +298,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption cpuOption(
         QStringLiteral("cpu"),
         QStringLiteral("Time with this thread's processor clock instead of the wall clock."));
-    parser.addOptions({folderOption, runsOption, techOption, dayOption, plansOption, onlyOption, cpuOption});
+    const QCommandLineOption pgOption(
+        QStringLiteral("pg"),
+        QStringLiteral(
+            "Also time each statement on a PostgreSQL server holding the same data set "
+            "(\"Data Source=<host[,port]>;User ID=<user>\", databases <prefix>Licserver, <prefix>Nextrel)."),
+        QStringLiteral("connection"));
+    const QCommandLineOption pgPrefixOption(QStringLiteral("pg-prefix"),
+                                            QStringLiteral("Prefix of the server's database names."),
+                                            QStringLiteral("prefix"));
+    parser.addOptions({folderOption, runsOption, techOption, dayOption, plansOption, onlyOption, cpuOption,
+                       pgOption, pgPrefixOption});
     parser.process(app);
 
     const QString folder = parser.value(folderOption);
@@ -318,20 +329,37 @@ int main(int argc, char *argv[])
         main.open(QStringLiteral("Provider=SQLite;Data Source=") + mainFile);
         RawDatabase rawLic(licFile);
         RawDatabase rawMain(mainFile);
+        // The same statements on the server, through the same Connection.
+        const bool onServer = parser.isSet(pgOption);
+        Connection pgLic;
+        Connection pgMain;
+        if (onServer) {
+            const ConnectionPairs pairs =
+                parseConnectionPairs(parser.value(pgOption)).value_or(ConnectionPairs{});
+            const auto open = [&](Connection &cn, const QString &name) {
+                cn.open(postgresConnectionString(connectionValue(pairs, QStringLiteral("Data Source")),
+                                                 parser.value(pgPrefixOption) + name,
+                                                 connectionValue(pairs, QStringLiteral("User ID")),
+                                                 connectionValue(pairs, QStringLiteral("Password"))));
+            };
+            open(pgLic, QStringLiteral("Licserver"));
+            open(pgMain, QStringLiteral("Nextrel"));
+        }
 
         out << "Data set: " << folder << "; median of " << runs
             << (parser.isSet(cpuOption) ? " runs (processor time)" : " runs") << "; statistics day "
             << statsDay.toString(Qt::ISODate) << ", call-log day " << callDay.toString(Qt::ISODate)
             << "; technician " << parser.value(techOption) << "\n\n";
         if (!parser.isSet(plansOption)) {
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7%8\n")
                        .arg(QStringLiteral("statement"), -32)
                        .arg(QStringLiteral("rows"), 7)
                        .arg(QStringLiteral("Connection"), 11)
                        .arg(QStringLiteral("translated"), 11)
                        .arg(QStringLiteral("by hand"), 9)
                        .arg(QStringLiteral("conn/hand"), 10)
-                       .arg(QStringLiteral("tr/hand"), 8);
+                       .arg(QStringLiteral("tr/hand"), 8)
+                       .arg(onServer ? QStringLiteral("  server ms (rows)") : QString());
             out << QStringLiteral("%1 %2 %3 %4\n")
                        .arg(QString(), 40)
                        .arg(QStringLiteral("ms"), 11)
@@ -355,7 +383,14 @@ int main(int argc, char *argv[])
             const double viaTranslation =
                 median(runs, translatedRows, cpu, [&] { return raw.run(translated); });
             const double byHand = median(runs, handRows, cpu, [&] { return raw.run(c.sqlite); });
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7%8\n")
+            QString server;
+            if (onServer) {
+                int serverRows = 0;
+                Connection &pg = c.mainDatabase ? pgMain : pgLic;
+                const double onPg = median(runs, serverRows, cpu, [&] { return readAll(pg, c.tsql); });
+                server = QStringLiteral("  %1 (%2)").arg(onPg, 9, 'f', 2).arg(serverRows);
+            }
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7%8%9\n")
                        .arg(c.name, -32)
                        .arg(rows, 7)
                        .arg(viaConnection, 11, 'f', 2)
@@ -365,7 +400,8 @@ int main(int argc, char *argv[])
                        .arg(viaTranslation / byHand, 8, 'f', 2)
                        .arg(rows == handRows && rows == translatedRows
                                 ? QString()
-                                : QStringLiteral("  ROWS DIFFER (%1/%2)").arg(translatedRows).arg(handRows));
+                                : QStringLiteral("  ROWS DIFFER (%1/%2)").arg(translatedRows).arg(handRows))
+                       .arg(server);
             out.flush();
         }
     } catch (const OrvaneError &e) {

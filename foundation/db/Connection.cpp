@@ -17,8 +17,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QRegularExpression>
+
 #include <cstring>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -301,6 +304,8 @@ struct Connection::Impl {
     QString name; // QSqlDatabase connection name, unique per open
     QSqlDatabase db;
     bool sqlite = false;
+    bool postgres = false;
+    PGconn *pgHandle = nullptr; // owned by db
     bool open = false;
     QList<DbError> errors;
     TsqlTranslator translator;
@@ -328,6 +333,7 @@ struct Connection::Impl {
         if (db.isValid())
             db.close();
         sqliteHandle = nullptr;
+        pgHandle = nullptr;
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         name.clear();
@@ -378,6 +384,33 @@ struct Connection::Impl {
 
     void openSqlite(const ConnectionTarget &target);
     void openOdbc(const ConnectionTarget &target);
+    void openPostgres(const ConnectionTarget &target);
+    void executePostgres(const QString &tsql, const TsqlTranslation &t, Recordset::Impl &rs,
+                         qint64 *affected);
+    // PostgreSQL ends a transaction at its first failed statement and answers a later COMMIT
+    // with a rollback that is no error.
+    bool serverAbortedTransaction() const
+    {
+        return pgHandle && PQtransactionStatus(pgHandle) == PQTRANS_INERROR;
+    }
+    // A failed statement on a link that is gone: the server stopped, restarted or dropped us.
+    bool isBroken(const QSqlError &e) const
+    {
+        if (postgres) {
+            if (!pgHandle || PQstatus(pgHandle) != CONNECTION_OK)
+                return true;
+            // The server's word that it ended the session (shutdown, restart, administrator)
+            // arrives before libpq sees the socket close.
+            const QString state = e.nativeErrorCode();
+            if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+                return true;
+            const QString text = e.databaseText() + QLatin1Char(' ') + e.driverText();
+            return text.contains(QLatin1String("server closed the connection"), Qt::CaseInsensitive) ||
+                   text.contains(QLatin1String("terminating connection"), Qt::CaseInsensitive) ||
+                   text.contains(QLatin1String("no connection to the server"), Qt::CaseInsensitive);
+        }
+        return odbcErrorIsBroken(e);
+    }
     QSqlError runPragma(const QString &sql);
     void readSchemaTypes();
     static void identityFunction(sqlite3_context *ctx, int, sqlite3_value **)
@@ -664,6 +697,125 @@ void Connection::Impl::openSqlite(const ConnectionTarget &target)
     sqliteIno = st.st_ino;
 }
 
+void Connection::Impl::openPostgres(const ConnectionTarget &target)
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isValid()) {
+        release();
+        fail(kErrProviderNotFound,
+             QStringLiteral(
+                 "O fornecedor não foi encontrado. Pode não estar instalado correctamente. (QPSQL)"));
+    }
+    if (!target.pgHost.isEmpty())
+        db.setHostName(target.pgHost);
+    if (target.pgPort > 0)
+        db.setPort(target.pgPort);
+    db.setDatabaseName(target.pgDatabase);
+    db.setUserName(target.pgUser);
+    db.setPassword(target.pgPassword);
+    // Keep-alives find a server that vanished from the network (not only one that closed the
+    // link) within about half a minute, as the ODBC back end's command time-out does.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=15;"
+                                        "keepalives_interval=5;keepalives_count=3")
+                             .arg(target.connectTimeout));
+    if (!db.open()) {
+        const QString text = sqlErrorText(db.lastError());
+        release();
+        fail(kErrOpenFailed, text);
+    }
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type after the struct behind libpq's typedef.
+    if (handle.isValid() &&
+        (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+        pgHandle = *static_cast<PGconn *const *>(handle.constData());
+    if (!pgHandle) {
+        release();
+        fail(kErrOpenFailed, QStringLiteral("Não foi possível preparar a ligação ao PostgreSQL."));
+    }
+    translator.setDialect(TsqlTranslator::Postgres);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Dates are read and written as the program writes them; the server clock is ours.
+    if (!q.exec(QStringLiteral("SET datestyle = 'ISO, YMD'"))) {
+        const QString text = sqlErrorText(q.lastError());
+        release();
+        fail(kErrOpenFailed, text);
+    }
+    QHash<QString, QString> identity;
+    if (q.exec(QStringLiteral("SELECT lower(table_name), lower(column_name) FROM information_schema.columns "
+                              "WHERE table_schema = current_schema() AND "
+                              "(is_identity = 'YES' OR column_default LIKE 'nextval(%')"))) {
+        while (q.next())
+            identity.insert(q.value(0).toString(), q.value(1).toString());
+    }
+    translator.setIdentityColumns(identity);
+    QSet<QString> dates;
+    if (q.exec(QStringLiteral("SELECT DISTINCT lower(column_name) FROM information_schema.columns WHERE "
+                              "table_schema = current_schema() AND data_type LIKE 'timestamp%'"))) {
+        while (q.next())
+            dates.insert(q.value(0).toString());
+    }
+    translator.setDateColumns(dates);
+}
+
+// The names PostgreSQL gives back in lower case take the spelling the statement wrote them in,
+// as the server gives them.
+void restoreColumnSpelling(const QString &tsql, QStringList &columns)
+{
+    for (QString &column : columns) {
+        if (column != column.toLower() || column.isEmpty())
+            continue;
+        const QRegularExpression word(QStringLiteral("(?<![\\w@#$])") + QRegularExpression::escape(column) +
+                                          QStringLiteral("(?![\\w@#$])"),
+                                      QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = word.match(tsql);
+        if (m.hasMatch())
+            column = m.captured(0);
+    }
+}
+
+void Connection::Impl::executePostgres(const QString &tsql, const TsqlTranslation &t, Recordset::Impl &rs,
+                                       qint64 *affected)
+{
+    if (!t.transaction.isEmpty()) {
+        const bool begin = t.transaction == QLatin1String("BEGIN");
+        if (begin == inTransaction)
+            fail(kErrStatement, begin ? QStringLiteral("Já existe uma transacção em curso nesta ligação.")
+                                      : QStringLiteral("Não há nenhuma transacção em curso nesta ligação."));
+        if (t.transaction == QLatin1String("COMMIT") && serverAbortedTransaction()) {
+            inTransaction = false;
+            executeQt(QStringLiteral("ROLLBACK"), rs, nullptr);
+            fail(kErrStatement, QStringLiteral("A transacção foi anulada pela base de dados."));
+        }
+        executeQt(t.text, rs, affected);
+        inTransaction = begin;
+        return;
+    }
+    if (t.returnsIdentity) {
+        Recordset::Impl keys;
+        executeQt(t.text, keys, nullptr);
+        identity.reset();
+        for (keys.current = 0; keys.current < keys.rows; ++keys.current)
+            identity = keys.cell(0).toLongLong();
+        if (affected)
+            *affected = keys.rows;
+        return;
+    }
+    executeQt(t.text, rs, affected);
+    if (rs.open) {
+        restoreColumnSpelling(tsql, rs.columns);
+        rs.index.clear();
+        for (int i = 0; i < rs.columns.size(); ++i) {
+            const QString key = rs.columns.at(i).toLower();
+            if (!rs.index.contains(key))
+                rs.index.insert(key, i);
+        }
+    } else if (t.text.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
+        // An insert into a table without a key of its own: the server's @@Identity is null.
+        identity.reset();
+    }
+}
+
 void Connection::Impl::openOdbc(const ConnectionTarget &target)
 {
     db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
@@ -715,8 +867,12 @@ void Connection::open()
     static QAtomicInt counter;
     d->name = QStringLiteral("orvane-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
     d->sqlite = target.kind == ConnectionTarget::Sqlite;
+    d->postgres = target.kind == ConnectionTarget::Postgres;
+    d->translator.setDialect(TsqlTranslator::Sqlite);
     if (d->sqlite)
         d->openSqlite(target);
+    else if (d->postgres)
+        d->openPostgres(target);
     else
         d->openOdbc(target);
     d->errors.clear();
@@ -738,11 +894,13 @@ void Connection::Impl::executeQt(const QString &text, Recordset::Impl &rs, qint6
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    // Decimals as numbers, as ADO gives them, rather than as texts.
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!q.exec(text)) {
         const QSqlError e = q.lastError();
         const QString message = sqlErrorText(e);
         q.finish();
-        if (odbcErrorIsBroken(e))
+        if (isBroken(e))
             failBroken(message);
         fail(kErrStatement, message);
     }
@@ -775,7 +933,7 @@ void Connection::Impl::executeQt(const QString &text, Recordset::Impl &rs, qint6
             const QSqlError e = q.lastError();
             const QString message = sqlErrorText(e);
             q.finish();
-            if (odbcErrorIsBroken(e))
+            if (isBroken(e))
                 failBroken(message);
             fail(kErrStatement, message);
         }
@@ -813,6 +971,15 @@ Recordset Connection::execute(const QString &sql, qint64 *recordsAffected)
             d->fail(kErrStatement, refused.message);
         }
         d->executeSqlite(t, *rs, recordsAffected);
+    } else if (d->postgres) {
+        TsqlTranslation t;
+        try {
+            t = d->translator.translateStatement(sql, clock().now(),
+                                                 TsqlSession{d->identity, d->inTransaction ? 1 : 0});
+        } catch (const TsqlRefused &refused) {
+            d->fail(kErrStatement, refused.message);
+        }
+        d->executePostgres(sql, t, *rs, recordsAffected);
     } else {
         d->executeQt(sql, *rs, recordsAffected);
     }
@@ -834,7 +1001,7 @@ void Connection::beginTrans()
         d->runSqlite("BEGIN IMMEDIATE");
     } else if (!d->db.transaction()) {
         const QSqlError e = d->db.lastError();
-        if (odbcErrorIsBroken(e))
+        if (d->isBroken(e))
             d->failBroken(sqlErrorText(e));
         d->fail(kErrStatement, sqlErrorText(e));
     }
@@ -859,10 +1026,13 @@ void Connection::commitTrans()
                 sqlite3_exec(d->sqliteHandle, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+    } else if (d->postgres && d->serverAbortedTransaction()) {
+        d->db.rollback();
+        d->fail(kErrStatement, QStringLiteral("A transacção foi anulada pela base de dados."));
     } else if (!d->db.commit()) {
         const QSqlError e = d->db.lastError();
         d->db.rollback();
-        if (odbcErrorIsBroken(e))
+        if (d->isBroken(e))
             d->failBroken(sqlErrorText(e));
         d->fail(kErrStatement, sqlErrorText(e));
     }
@@ -880,7 +1050,7 @@ void Connection::rollbackTrans()
             d->runSqlite("ROLLBACK");
     } else if (!d->db.rollback()) {
         const QSqlError e = d->db.lastError();
-        if (odbcErrorIsBroken(e))
+        if (d->isBroken(e))
             d->failBroken(sqlErrorText(e));
         d->fail(kErrStatement, sqlErrorText(e));
     }

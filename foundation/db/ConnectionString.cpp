@@ -102,6 +102,39 @@ void readSqlServer(const ConnectionPairs &pairs, ConnectionTarget &target)
                                     .arg(kQueryTimeout);
 }
 
+void readPostgres(const ConnectionPairs &pairs, ConnectionTarget &target)
+{
+    // "host", "host,port" or a Unix socket folder ("/run/postgresql", "/tmp/x,5433").
+    QString host = connectionValue(pairs, kDataSource).trimmed();
+    int port = 0;
+    const qsizetype comma = host.lastIndexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        bool ok = false;
+        port = host.mid(comma + 1).trimmed().toInt(&ok);
+        if (!ok || port <= 0 || port > 65535) {
+            target.problem = QStringLiteral("A porta do servidor em \"Data Source\" não é válida: \"%1\".")
+                                 .arg(host.mid(comma + 1).trimmed());
+            return;
+        }
+        host = host.left(comma).trimmed();
+    }
+    const QString catalog = connectionValue(pairs, QStringLiteral("Initial Catalog"));
+    if (catalog.isEmpty()) {
+        target.problem = QStringLiteral("A cadeia de ligação não indica a base de dados (Initial Catalog).");
+        return;
+    }
+    bool ok = false;
+    const int timeout = connectionValue(pairs, QStringLiteral("Connect Timeout")).toInt(&ok);
+    // libpq waits forever for 0; a dead server must never hang a workstation.
+    target.connectTimeout = ok && timeout > 0 ? timeout : kDefaultConnectTimeout;
+    target.kind = ConnectionTarget::Postgres;
+    target.pgHost = host;
+    target.pgPort = port;
+    target.pgDatabase = catalog;
+    target.pgUser = connectionValue(pairs, QStringLiteral("User ID"));
+    target.pgPassword = connectionValue(pairs, QStringLiteral("Password"));
+}
+
 struct Provider {
     const char *name;
     bool prefix; // the name also matches as the start of a longer one ("SQLOLEDB.1")
@@ -109,10 +142,9 @@ struct Provider {
 };
 
 constexpr Provider kProviders[] = {
-    {"SQLite", false, readSqlite},
-    {"SQLOLEDB", true, readSqlServer},
-    {"SQLNCLI", true, readSqlServer},
-    {"MSOLEDBSQL", true, readSqlServer},
+    {"SQLite", false, readSqlite},       {"SQLOLEDB", true, readSqlServer},
+    {"SQLNCLI", true, readSqlServer},    {"MSOLEDBSQL", true, readSqlServer},
+    {"PostgreSQL", false, readPostgres},
 };
 
 const Provider *providerNamed(const QString &name)
@@ -230,6 +262,18 @@ QString connectionValue(const ConnectionPairs &pairs, const QString &key)
 QString sqliteConnectionString(const QString &file)
 {
     return buildConnectionString({{kProvider, QStringLiteral("SQLite")}, {kDataSource, file}});
+}
+
+QString postgresConnectionString(const QString &server, const QString &database, const QString &user,
+                                 const QString &password)
+{
+    ConnectionPairs pairs{{kProvider, QStringLiteral("PostgreSQL")},
+                          {kDataSource, server},
+                          {QStringLiteral("Initial Catalog"), database},
+                          {QStringLiteral("User ID"), user}};
+    if (!password.isEmpty())
+        pairs.append({QStringLiteral("Password"), password});
+    return buildConnectionString(pairs);
 }
 
 std::optional<QString> odbcValue(const QString &v)

@@ -31,12 +31,19 @@ QString connectionValue(const ConnectionPairs &pairs, const QString &key);
 
 // What an ADO-form connection string asks for, in QtSql terms.
 struct ConnectionTarget {
-    enum Kind { Unknown, Sqlite, SqlServer };
+    enum Kind { Unknown, Sqlite, SqlServer, Postgres };
     Kind kind = Unknown;
     QString sqlitePath;         // absolute path of the database file
     QString odbcConnectString;  // DSN-less FreeTDS string
     QString odbcConnectOptions; // QODBC connect options (time-outs)
-    QString problem;            // why kind is Unknown, for the error text
+    // PostgreSQL: host is a name, an address or a Unix socket folder; port 0 for the default.
+    QString pgHost;
+    int pgPort = 0;
+    QString pgDatabase;
+    QString pgUser;
+    QString pgPassword;
+    int connectTimeout = 15; // seconds
+    QString problem;         // why kind is Unknown, for the error text
 };
 
 // Each provider reads the pairs into its own target, quoting every value as that provider's
@@ -46,6 +53,9 @@ ConnectionTarget parseConnectionString(const QString &cs);
 
 // "Provider=SQLite;Data Source=<file>", the embedded database.
 QString sqliteConnectionString(const QString &file);
+// "Provider=PostgreSQL;Data Source=<host[,port]>;Initial Catalog=<db>;User ID=..;Password=..".
+QString postgresConnectionString(const QString &server, const QString &database, const QString &user,
+                                 const QString &password);
 
 // A value as the FreeTDS ODBC driver reads it: in braces when its parser could split on it.
 // Nullopt for a value holding "};", which that driver cannot take in any form.

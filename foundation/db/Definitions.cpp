@@ -29,6 +29,12 @@ bool usesSqlServer()
         .startsWith(QStringLiteral("SQLOLEDB"), Qt::CaseInsensitive);
 }
 
+bool usesPostgres()
+{
+    return setting(QStringLiteral("Provider"), QString())
+               .compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 QString EmbeddedDatabaseFolder()
@@ -44,6 +50,26 @@ QString EmbeddedDatabaseFile(DataDefinition d)
 
 QString DefinitionConnectionString(DataDefinition d)
 {
+    if (usesPostgres()) {
+        // No password stored: the server knows the workstation's user (a Unix socket, or a
+        // password file of the user's own).
+        const std::optional<QString> stored =
+            ObterValorString(kKeyDatabase, QStringLiteral("Password"), std::nullopt);
+        QString password;
+        if (stored && !stored->trimmed().isEmpty()) {
+            QString problem;
+            const std::optional<QString> plain = DecipherText(*stored, &problem);
+            if (!plain)
+                throw OrvaneError(
+                    kErrInternal,
+                    QStringLiteral("A palavra-passe da base de dados não pode ser decifrada: ") + problem);
+            password = *plain;
+        }
+        const QString prefix = setting(QStringLiteral("DatabasePrefix"), QString());
+        return postgresConnectionString(setting(QStringLiteral("DataSource"), QStringLiteral("localhost")),
+                                        prefix + catalog(d), setting(QStringLiteral("UserID"), QString()),
+                                        password);
+    }
     if (!usesSqlServer())
         return sqliteConnectionString(EmbeddedDatabaseFile(d));
 

@@ -22,11 +22,26 @@ constexpr QChar kClockMark(0xFDD0);
 constexpr QChar kYearMark(0xFDD1);
 constexpr QChar kMonthMark(0xFDD2);
 constexpr QChar kDayMark(0xFDD3);
+// The session's @@Identity and @@TRANCOUNT on PostgreSQL, which keeps neither for us.
+constexpr QChar kIdentityMark(0xFDD4);
+constexpr QChar kTranCountMark(0xFDD5);
 
 bool holdsMark(const QString &s)
 {
-    return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c >= kClockMark && c <= kDayMark; });
+    return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c >= kClockMark && c <= kTranCountMark; });
 }
+
+bool holdsSessionMark(const QString &s)
+{
+    return s.contains(kIdentityMark) || s.contains(kTranCountMark);
+}
+
+// The dialect of the statement being translated; set for the span of one translation.
+thread_local bool t_pg = false;
+
+// Deterministic ICU collation: PostgreSQL cannot match patterns under the columns' own
+// (nondeterministic) collation, and ILIKE under ICU folds case beyond ASCII.
+const QString kPgLikeCollation = QStringLiteral("\"und-x-icu\"");
 
 struct Token {
     enum Kind { Word, QuotedName, String, Number, Variable, Op, Open, Close, Comma, Dot, Semicolon, Other };
@@ -64,6 +79,8 @@ QString quoteText(const QString &value)
 {
     QString q = value;
     q.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (t_pg && q.contains(QChar(0)))
+        throw TsqlRefused{QStringLiteral("PostgreSQL cannot keep a null character (CHAR(0)) in a text.")};
     // SQLite reads a statement only up to a null character: it goes in as char(0).
     if (q.contains(QChar(0)))
         return QStringLiteral("('") + q.replace(QChar(0), QStringLiteral("' || char(0) || '")) +
@@ -415,7 +432,9 @@ QList<Node> buildNodes(const QList<Token> &t, qsizetype &i, bool inGroup, bool i
 
 QString quoteName(const QString &name)
 {
-    QString q = name;
+    // PostgreSQL keeps our names in lower case, as it reads them unquoted; [Name] finds
+    // them in any case, as on the server.
+    QString q = t_pg ? name.toLower() : name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
@@ -454,7 +473,9 @@ void appendPiece(QString &out, const QString &piece, bool space)
 class Rewriter {
 public:
     Rewriter(bool markClock, const QSet<QString> &dateNames)
-        : m_markClock(markClock), m_clock(markClock ? QString(kClockMark) : QStringLiteral("tsql_getdate()")),
+        : m_markClock(markClock), m_clock(markClock ? QString(kClockMark)
+                                          : t_pg    ? QStringLiteral("LOCALTIMESTAMP(0)")
+                                                    : QStringLiteral("tsql_getdate()")),
           m_dateNames(dateNames)
     {
     }
@@ -542,6 +563,79 @@ bool knownStyle(const QString &style)
     return styles.contains(style);
 }
 
+// The same casts on PostgreSQL, whose own casts already cut texts to a size, round
+// decimals half away from zero and refuse what is no number; the date styles and the
+// truncation of a number to a whole one are functions of our schema (tsql_*).
+Expr castToPg(const QString &t, const QString &typeName, const QStringList &sizes, const Expr &x,
+              const QString &styleArg)
+{
+    if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") || t == QLatin1String("date") ||
+        t == QLatin1String("datetime2")) {
+        QString e =
+            QStringLiteral("tsql_datetime(") + x.text + QStringLiteral(", ") + styleArg + QLatin1Char(')');
+        if (t == QLatin1String("date"))
+            e = QStringLiteral("date_trunc('day', ") + e + QLatin1Char(')');
+        return {e, Type::Date};
+    }
+    if (t == QLatin1String("varchar") || t == QLatin1String("nvarchar") || t == QLatin1String("char") ||
+        t == QLatin1String("nchar") || t == QLatin1String("text") || t == QLatin1String("ntext") ||
+        t == QLatin1String("sysname")) {
+        int size = 30;
+        if (t == QLatin1String("text") || t == QLatin1String("ntext") ||
+            sizes.value(0) == QLatin1String("MAX"))
+            size = 0;
+        else if (!sizes.isEmpty())
+            size = sizes.first().toInt();
+        else if (t == QLatin1String("sysname"))
+            size = 128;
+        if (size < 0 || size > 8000)
+            refuse(QStringLiteral("The size (%1) given to the type '%2' exceeds the maximum allowed (8000).")
+                       .arg(sizes.value(0), typeName));
+        QString text;
+        if (x.type == Type::Date)
+            text = QStringLiteral("tsql_datetext(") + x.text + QStringLiteral(", ") + styleArg +
+                   QLatin1Char(')');
+        else if (x.literal)
+            text = x.text;
+        else
+            text = QStringLiteral("CAST(") + x.text + QStringLiteral(" AS text)");
+        const bool fits = x.type == Type::Number && size >= 24;
+        if (size > 0 && !fits) {
+            if (x.literal && x.value.size() <= size)
+                return {text, Type::Text, true, x.value};
+            text = QStringLiteral("CAST(") + text + QStringLiteral(" AS varchar(") + QString::number(size) +
+                   QStringLiteral("))");
+        }
+        return {text, Type::Text};
+    }
+    if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bigint") ||
+        t == QLatin1String("smallint") || t == QLatin1String("tinyint") || t == QLatin1String("bit")) {
+        const QString kind = t == QLatin1String("integer") ? QStringLiteral("int") : t;
+        const QString pgType =
+            t == QLatin1String("bigint") ? QStringLiteral("bigint") : QStringLiteral("integer");
+        return {QStringLiteral("CAST(tsql_int(") + x.text + QStringLiteral(", '") + kind +
+                    QStringLiteral("') AS ") + pgType + QLatin1Char(')'),
+                Type::Number};
+    }
+    if (t == QLatin1String("float"))
+        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS double precision)"), Type::Number};
+    if (t == QLatin1String("real"))
+        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS real)"), Type::Number};
+    if (t == QLatin1String("decimal") || t == QLatin1String("numeric") || t == QLatin1String("money") ||
+        t == QLatin1String("smallmoney")) {
+        QString pgType = QStringLiteral("numeric(19,4)");
+        if (t == QLatin1String("smallmoney"))
+            pgType = QStringLiteral("numeric(10,4)");
+        else if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
+            pgType = QStringLiteral("numeric(%1,%2)")
+                         .arg(sizes.value(0, QStringLiteral("18")).toInt())
+                         .arg(sizes.value(1, QStringLiteral("0")).toInt());
+        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS ") + pgType + QLatin1Char(')'),
+                Type::Number};
+    }
+    refuse(QStringLiteral("Type %1 is not supported on PostgreSQL.").arg(typeName));
+}
+
 // CAST(x AS type) and CONVERT(type, x[, style]) with the server's meaning: a sized text
 // type cuts the text (an unsized one to 30 characters), a number type refuses a text that
 // is no number, a date becomes text in the style's form.
@@ -573,6 +667,8 @@ Expr Rewriter::castTo(const QList<Node> &type, const Expr &x, const QString &sty
         refuse(QStringLiteral("Style %1 of CONVERT is not supported by the embedded database.").arg(style));
     const QString t = typeName.toLower();
     const QString styleArg = style.isEmpty() ? QStringLiteral("0") : style;
+    if (t_pg)
+        return castToPg(t, typeName, sizes, x, styleArg);
     if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") || t == QLatin1String("date") ||
         t == QLatin1String("datetime2")) {
         QString e =
@@ -695,6 +791,10 @@ Expr Rewriter::call(const Node &n)
     if (argc == 1 &&
         (name == QLatin1String("YEAR") || name == QLatin1String("MONTH") || name == QLatin1String("DAY"))) {
         const Expr x = arg(0);
+        if (t_pg && !(m_markClock && x.text == QString(kClockMark)))
+            return {QStringLiteral("CAST(EXTRACT(") + name + QStringLiteral(" FROM CAST(") + x.text +
+                        QStringLiteral(" AS timestamp)) AS integer)"),
+                    Type::Number};
         // Today's parts are known before the statement runs: the end-of-today filters
         // then cost SQLite nothing per row.
         if (m_markClock && x.text == QString(kClockMark))
@@ -716,7 +816,8 @@ Expr Rewriter::call(const Node &n)
     if (argc == 2 && name == QLatin1String("ISNULL")) {
         const Expr a = arg(0);
         const Expr b = arg(1);
-        return {QStringLiteral("ifnull(") + a.text + QStringLiteral(", ") + b.text + QLatin1Char(')'),
+        return {(t_pg ? QStringLiteral("coalesce(") : QStringLiteral("ifnull(")) + a.text +
+                    QStringLiteral(", ") + b.text + QLatin1Char(')'),
                 a.type == b.type ? a.type : Type::Unknown};
     }
     if (argc == 1 && (name == QLatin1String("CHAR") || name == QLatin1String("NCHAR"))) {
@@ -737,6 +838,32 @@ Expr Rewriter::call(const Node &n)
     if (argc == 1 && (name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM") ||
                       name == QLatin1String("UPPER") || name == QLatin1String("LOWER")))
         return fn(n.parts.first().text, Type::Text);
+    if (t_pg) {
+        // Text functions take text: a padded column (trailing blanks ignored) becomes text,
+        // and searches in it run under a deterministic collation, which PostgreSQL needs.
+        const auto text = [&](qsizetype k) -> QString {
+            return QStringLiteral("CAST(") + arg(k).text + QStringLiteral(" AS text)");
+        };
+        if (argc == 3 && name == QLatin1String("REPLACE"))
+            return {QStringLiteral("replace(") + text(0) + QStringLiteral(" COLLATE ") + kPgLikeCollation +
+                        QStringLiteral(", ") + arg(1).text + QStringLiteral(", ") + arg(2).text +
+                        QLatin1Char(')'),
+                    Type::Text};
+        if (argc == 3 && name == QLatin1String("SUBSTRING"))
+            return {QStringLiteral("substr(") + text(0) + QStringLiteral(", ") + arg(1).text +
+                        QStringLiteral(", ") + arg(2).text + QLatin1Char(')'),
+                    Type::Text};
+        if (argc == 2 && (name == QLatin1String("LEFT") || name == QLatin1String("RIGHT")))
+            return {name.toLower() + QLatin1Char('(') + text(0) + QStringLiteral(", ") + arg(1).text +
+                        QLatin1Char(')'),
+                    Type::Text};
+        if (argc == 1 && name == QLatin1String("LEN"))
+            return {QStringLiteral("length(rtrim(") + text(0) + QStringLiteral("))"), Type::Number};
+        if (argc == 2 && name == QLatin1String("CHARINDEX"))
+            return {QStringLiteral("strpos(lower(") + text(1) + QStringLiteral(" COLLATE ") +
+                        kPgLikeCollation + QStringLiteral("), lower(") + text(0) + QStringLiteral("))"),
+                    Type::Number};
+    }
     if (argc == 3 && name == QLatin1String("REPLACE"))
         return fn(n.parts.first().text, Type::Text);
     if (argc == 3 && name == QLatin1String("SUBSTRING"))
@@ -805,6 +932,12 @@ Expr Rewriter::primary(const Node &n)
         return {t.text, Type::Number};
     case Token::Variable: {
         const QString v = t.text.toUpper();
+        if (t_pg && v == QLatin1String("@@IDENTITY"))
+            return {QString(kIdentityMark), Type::Number};
+        if (t_pg && v == QLatin1String("@@TRANCOUNT"))
+            return {QString(kTranCountMark), Type::Number};
+        if (t_pg && v == QLatin1String("@@ROWCOUNT"))
+            refuse(QStringLiteral("@@ROWCOUNT is not supported on PostgreSQL."));
         if (v == QLatin1String("@@IDENTITY"))
             // The server answers null before any insert; SQLite would say 0.
             return {QStringLiteral("tsql_identity()"), Type::Number};
@@ -846,6 +979,13 @@ Expr Rewriter::term(const QList<Node> &s, qsizetype &i)
             break;
         ++i;
         const Expr rhs = unary();
+        // PostgreSQL's own operators refuse a division by zero and an overflow, as the server does.
+        if (t_pg) {
+            acc = {QLatin1Char('(') + acc.text + QLatin1Char(' ') + op.tok.text + QLatin1Char(' ') +
+                       rhs.text + QLatin1Char(')'),
+                   Type::Number};
+            continue;
+        }
         // Checked at run time: SQLite gives null for a division by zero and turns an overflow
         // into an inexact real, where the server refuses both.
         const QString f = op.tok.text == QLatin1String("*")   ? QStringLiteral("tsql_mul(")
@@ -895,6 +1035,20 @@ Expr Rewriter::additive(const QList<Node> &s, qsizetype &i)
             continue;
         }
         flush();
+        if (t_pg) {
+            // Our schema adds "+" for texts and days to dates; PostgreSQL picks by type as the
+            // server does.
+            const bool date =
+                (acc.type == Type::Date && rhs.type == Type::Number) ||
+                (op.tok.text == QLatin1String("+") && acc.type == Type::Number && rhs.type == Type::Date);
+            const Type type = date                                             ? Type::Date
+                              : (numberLike(acc.type) && numberLike(rhs.type)) ? Type::Number
+                                                                               : Type::Unknown;
+            acc = {QLatin1Char('(') + acc.text + QLatin1Char(' ') + op.tok.text + QLatin1Char(' ') +
+                       rhs.text + QLatin1Char(')'),
+                   type};
+            continue;
+        }
         if (op.tok.text == QLatin1String("-")) {
             if (acc.type == Type::Date)
                 acc = {QStringLiteral("tsql_add(") + acc.text + QStringLiteral(", -(") + rhs.text +
@@ -927,9 +1081,30 @@ Expr Rewriter::sequence(const QList<Node> &s)
     int regions = 0;
     int others = 0;
     Type lastType = Type::Unknown;
+    // PostgreSQL sorts nulls last; the server first (last when descending).
+    bool inOrder = false;
+    bool descending = false;
+    const auto endOrderItem = [&]() {
+        if (inOrder)
+            appendPiece(out, descending ? QStringLiteral("NULLS LAST") : QStringLiteral("NULLS FIRST"), true);
+        descending = false;
+    };
     qsizetype i = 0;
     while (i < s.size()) {
         const Node &n = s.at(i);
+        if (t_pg) {
+            if (isWord(n, "ORDER") && i + 1 < s.size() && isWord(s.at(i + 1), "BY")) {
+                appendPiece(out, QStringLiteral("ORDER BY"), n.space);
+                others += 2;
+                i += 2;
+                inOrder = true;
+                continue;
+            }
+            if (inOrder && n.kind == Node::Tok && n.tok.kind == Token::Comma)
+                endOrderItem();
+            else if (inOrder && isWord(n, "DESC"))
+                descending = true;
+        }
         if (isWord(n, "TOP")) {
             // SELECT TOP n ...  ->  SELECT ... LIMIT n; LIMIT would apply to a whole compound
             // statement, where TOP applies to its first part.
@@ -953,6 +1128,23 @@ Expr Rewriter::sequence(const QList<Node> &s)
         if (isWord(n, "IN") && i + 1 < s.size() && s.at(i + 1).kind == Node::Group &&
             s.at(i + 1).children.isEmpty())
             refuseNear(QStringLiteral(")"));
+        if (t_pg &&
+            (isWord(n, "LIKE") || (isWord(n, "NOT") && i + 1 < s.size() && isWord(s.at(i + 1), "LIKE")))) {
+            const bool negated = isWord(n, "NOT");
+            const qsizetype patternAt = i + (negated ? 2 : 1);
+            // PostgreSQL reads "[" in a pattern as itself, the server as a set of characters.
+            if (patternAt < s.size() && s.at(patternAt).kind == Node::Tok &&
+                s.at(patternAt).tok.kind == Token::String &&
+                s.at(patternAt).tok.text.contains(QLatin1Char('[')))
+                refuse(QStringLiteral("LIKE patterns with [ ] are not supported on PostgreSQL."));
+            appendPiece(out,
+                        QStringLiteral("COLLATE ") + kPgLikeCollation +
+                            (negated ? QStringLiteral(" NOT ILIKE") : QStringLiteral(" ILIKE")),
+                        true);
+            ++others;
+            i = patternAt;
+            continue;
+        }
         if (operandStart(s, i)) {
             const bool space = n.space;
             const Expr e = additive(s, i);
@@ -965,6 +1157,7 @@ Expr Rewriter::sequence(const QList<Node> &s)
         ++others;
         ++i;
     }
+    endOrderItem();
     if (!limit.isEmpty()) {
         // Before a closing ";" so the clause stays inside the statement.
         qsizetype end = out.size();
@@ -998,6 +1191,11 @@ void refuseForeignWords(const QList<Node> &nodes)
         else if (n.kind == Node::Name && n.parts.size() == 1 && n.parts.first().kind == Token::Word)
             word = &n.parts.first();
         if (word && words.contains(word->text.toUpper()))
+            refuseNear(word->text);
+        // PostgreSQL's own operators, which the server reads as names.
+        if (t_pg && word &&
+            (word->text.compare(QLatin1String("ILIKE"), Qt::CaseInsensitive) == 0 ||
+             word->text.compare(QLatin1String("SIMILAR"), Qt::CaseInsensitive) == 0))
             refuseNear(word->text);
         if (!n.children.isEmpty())
             refuseForeignWords(n.children);
@@ -1078,16 +1276,37 @@ QString transactionStatement(const QList<Node> &st)
             refuse(QStringLiteral("Named transactions are not supported by the embedded database."));
     }
     if (verb == QLatin1String("BEGIN"))
-        return QStringLiteral("BEGIN IMMEDIATE");
+        return t_pg ? verb : QStringLiteral("BEGIN IMMEDIATE");
     return verb;
 }
 
 struct Marked {
     QString text;
     QSet<int> dateColumns;
+    bool returnsIdentity = false;
+    QString transaction;
 };
 
-Marked translateMarked(const QString &tsql, const QSet<QString> &dateNames)
+// Holds the dialect for one translation.
+struct DialectScope {
+    explicit DialectScope(bool pg) : saved(t_pg) { t_pg = pg; }
+    ~DialectScope() { t_pg = saved; }
+    bool saved;
+};
+
+// INSERT INTO t ...: the table it inserts into, lower case; empty for any other statement.
+QString insertTable(const QList<Node> &st)
+{
+    if (st.size() < 2 || !isWord(st.first(), "INSERT"))
+        return {};
+    const Node &target = isWord(st.at(1), "INTO") ? (st.size() > 2 ? st.at(2) : st.at(1)) : st.at(1);
+    if ((target.kind != Node::Name && target.kind != Node::Call) || target.parts.isEmpty())
+        return {};
+    return target.parts.last().text.toLower();
+}
+
+Marked translateMarked(const QString &tsql, const QSet<QString> &dateNames,
+                       const QHash<QString, QString> &identityColumns = {})
 {
     const QList<Token> tokens = tokenize(tsql);
     qsizetype i = 0;
@@ -1129,9 +1348,17 @@ Marked translateMarked(const QString &tsql, const QSet<QString> &dateNames)
             firstSelect = false;
         }
         QString text = transactionStatement(st);
-        if (text.isEmpty()) {
+        if (!text.isEmpty()) {
+            out.transaction = text;
+        } else {
             Rewriter r(!definition && !holdsMark(tsql), dateNames);
             text = r.sequence(st).text;
+            // The key this insert gives comes back with it: @@Identity without another round trip.
+            const QString column = t_pg ? identityColumns.value(insertTable(st)) : QString();
+            if (!column.isEmpty()) {
+                text += QStringLiteral(" RETURNING ") + quoteName(column);
+                out.returnsIdentity = true;
+            }
         }
         if (!out.text.isEmpty())
             out.text += QStringLiteral(";\n");
@@ -1142,7 +1369,8 @@ Marked translateMarked(const QString &tsql, const QSet<QString> &dateNames)
 
 bool usesMark(const QString &tsql, const QString &marked)
 {
-    return !holdsMark(tsql) && holdsMark(marked);
+    return !holdsMark(tsql) && std::any_of(marked.cbegin(), marked.cend(),
+                                           [](QChar c) { return c >= kClockMark && c <= kDayMark; });
 }
 
 // The server reads GETDATE() once per statement. A constant also lets SQLite work out
@@ -1160,23 +1388,38 @@ QString withClock(const QString &marked, bool hasClock, const QDateTime &now)
     out.replace(kYearMark, number(today.year()));
     out.replace(kMonthMark, number(today.month()));
     out.replace(kDayMark, number(today.day()));
-    return out.replace(kClockMark, quoteText(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    const QString stamp = quoteText(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return out.replace(kClockMark,
+                       t_pg ? QStringLiteral("CAST(") + stamp + QStringLiteral(" AS timestamp)") : stamp);
+}
+
+QString withSession(QString text, const TsqlSession &session)
+{
+    text.replace(kIdentityMark, session.identity ? QStringLiteral("CAST(%1 AS bigint)").arg(*session.identity)
+                                                 : QStringLiteral("CAST(NULL AS bigint)"));
+    return text.replace(kTranCountMark,
+                        QLatin1Char('(') + QString::number(session.tranCount) + QLatin1Char(')'));
 }
 
 } // namespace
 
-TsqlTranslation TsqlTranslator::translateStatement(const QString &tsql, const QDateTime &now)
+TsqlTranslation TsqlTranslator::translateStatement(const QString &tsql, const QDateTime &now,
+                                                   const TsqlSession &session)
 {
+    const DialectScope scope(m_dialect == Postgres);
     auto it = m_cache.constFind(tsql);
     if (it == m_cache.constEnd()) {
         if (m_cache.size() >= kCacheLimit)
             m_cache.clear();
         Entry e;
         try {
-            Marked marked = translateMarked(tsql, m_dateColumns);
+            Marked marked = translateMarked(tsql, m_dateColumns, m_identityColumns);
             e.hasClock = usesMark(tsql, marked.text);
+            e.hasSession = !holdsMark(tsql) && holdsSessionMark(marked.text);
             e.text = std::move(marked.text);
             e.dateColumns = std::move(marked.dateColumns);
+            e.returnsIdentity = marked.returnsIdentity;
+            e.transaction = marked.transaction;
         } catch (const TsqlRefused &refused) {
             e.refused = refused.message;
         }
@@ -1184,14 +1427,27 @@ TsqlTranslation TsqlTranslator::translateStatement(const QString &tsql, const QD
     }
     if (!it->refused.isEmpty())
         throw TsqlRefused{it->refused};
-    return {withClock(it->text, it->hasClock, now), it->dateColumns};
+    QString text = withClock(it->text, it->hasClock, now);
+    if (it->hasSession)
+        text = withSession(std::move(text), session);
+    return {std::move(text), it->dateColumns, it->returnsIdentity, it->transaction};
 }
 
 QString TsqlTranslator::translateUncached(const QString &tsql, const QDateTime &now,
-                                          const QSet<QString> &dateColumns)
+                                          const QSet<QString> &dateColumns, Dialect dialect)
 {
+    const DialectScope scope(dialect == Postgres);
     const Marked marked = translateMarked(tsql, dateColumns);
-    return withClock(marked.text, usesMark(tsql, marked.text), now);
+    QString text = withClock(marked.text, usesMark(tsql, marked.text), now);
+    return holdsSessionMark(text) && !holdsMark(tsql) ? withSession(std::move(text), {}) : text;
+}
+
+void TsqlTranslator::setIdentityColumns(const QHash<QString, QString> &tableToColumn)
+{
+    if (tableToColumn == m_identityColumns)
+        return;
+    m_identityColumns = tableToColumn;
+    m_cache.clear();
 }
 
 void TsqlTranslator::setDateColumns(const QSet<QString> &names)

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace orvane {
 
 // A statement the embedded database cannot run with the server's meaning.
@@ -16,6 +18,16 @@ struct TsqlTranslation {
     QString text;
     // Result columns (by position) that the statement computes as dates.
     QSet<int> dateColumns;
+    // PostgreSQL: an INSERT that hands back the key it gave (RETURNING), for @@Identity.
+    bool returnsIdentity = false;
+    // The statement is BEGIN, COMMIT or ROLLBACK: the connection runs it as its own.
+    QString transaction;
+};
+
+// What the session knows that a statement may read (@@Identity, @@TRANCOUNT).
+struct TsqlSession {
+    std::optional<qint64> identity;
+    int tranCount = 0;
 };
 
 // Rewrites the T-SQL the application writes into SQLite SQL that gives the same rows.
@@ -23,15 +35,27 @@ struct TsqlTranslation {
 // given the server's meaning here, is refused (TsqlRefused) rather than guessed at.
 class TsqlTranslator {
 public:
+    enum Dialect { Sqlite, Postgres };
+    explicit TsqlTranslator(Dialect dialect = Sqlite) : m_dialect(dialect) {}
+    void setDialect(Dialect dialect)
+    {
+        m_dialect = dialect;
+        m_cache.clear();
+    }
+    Dialect dialect() const { return m_dialect; }
+    // PostgreSQL: the key column of each table that numbers its rows (lower-case names).
+    void setIdentityColumns(const QHash<QString, QString> &tableToColumn);
+
     // Cached by statement text; not thread-safe (one per connection). Every GETDATE() of the
     // statement reads `now`. Throws TsqlRefused.
-    TsqlTranslation translateStatement(const QString &tsql, const QDateTime &now);
+    TsqlTranslation translateStatement(const QString &tsql, const QDateTime &now,
+                                       const TsqlSession &session = {});
     QString translate(const QString &tsql, const QDateTime &now)
     {
         return translateStatement(tsql, now).text;
     }
     static QString translateUncached(const QString &tsql, const QDateTime &now,
-                                     const QSet<QString> &dateColumns = {});
+                                     const QSet<QString> &dateColumns = {}, Dialect dialect = Sqlite);
 
     // Lower-case names of the database's date columns, for typing expressions built on them.
     void setDateColumns(const QSet<QString> &names);
@@ -41,10 +65,15 @@ private:
         QString text;
         QSet<int> dateColumns;
         bool hasClock = false;
+        bool hasSession = false; // reads @@Identity or @@TRANCOUNT (PostgreSQL)
+        bool returnsIdentity = false;
+        QString transaction;
         QString refused; // non-empty: the statement is refused with this message
     };
     QHash<QString, Entry> m_cache;
     QSet<QString> m_dateColumns;
+    QHash<QString, QString> m_identityColumns;
+    Dialect m_dialect = Sqlite;
 };
 
 } // namespace orvane

@@ -1,11 +1,16 @@
 #include "tests/support/TestDatabase.h"
 
+#include "foundation/db/ConnectionString.h"
 #include "foundation/db/Definitions.h"
 #include "foundation/db/SqliteFunctions.h"
+#include "foundation/errors/OrvaneError.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QtTest>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -100,6 +105,106 @@ void TestDatabase::exec(const QString &file, const QString &sql)
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("%1: %2").arg(file, message));
+}
+
+QString backendName(Backend b)
+{
+    return b == Backend::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
+}
+
+std::optional<PgServer> PgTestServer::fromEnvironment()
+{
+    const QString cs = QString::fromLocal8Bit(qgetenv("ORVANE_TEST_PG"));
+    if (cs.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<ConnectionPairs> pairs = parseConnectionPairs(cs);
+    if (!pairs)
+        fail(QStringLiteral("ORVANE_TEST_PG is not a connection string: ") + cs);
+    return PgServer{connectionValue(*pairs, QStringLiteral("Data Source")),
+                    connectionValue(*pairs, QStringLiteral("User ID")),
+                    connectionValue(*pairs, QStringLiteral("Password"))};
+}
+
+bool PgTestServer::underCi()
+{
+    return qgetenv("CI") == "true";
+}
+
+bool PgTestServer::requireOrSkip()
+{
+    if (fromEnvironment())
+        return true;
+    if (underCi()) {
+        QTest::qFail("no PostgreSQL server (ORVANE_TEST_PG) under CI: scripts/test.sh starts one", __FILE__,
+                     __LINE__);
+        return false;
+    }
+    QTest::qSkip("no PostgreSQL server: run scripts/test.sh, which starts one", __FILE__, __LINE__);
+    return false;
+}
+
+QString PgTestServer::uniqueName(const QString &stem)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("t%1_%2_%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(counter.fetchAndAddRelaxed(1))
+        .arg(stem.toLower());
+}
+
+QString PgTestServer::schema(const QString &name)
+{
+    QFile file(TestEnv::sourcePath(QStringLiteral("db/postgresql/") + name));
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1 (is ORVANE_SOURCE_DIR set?)").arg(file.fileName()));
+    return QString::fromUtf8(file.readAll());
+}
+
+void PgTestServer::createDatabase(const QString &name, const QStringList &scripts)
+{
+    const std::optional<PgServer> server = fromEnvironment();
+    if (!server)
+        fail(QStringLiteral("no PostgreSQL server (ORVANE_TEST_PG)"));
+    try {
+        createPgDatabase(*server, name, scripts, true);
+    } catch (const OrvaneError &e) {
+        fail(e.description());
+    }
+}
+
+void PgTestServer::dropDatabase(const QString &name)
+{
+    const std::optional<PgServer> server = fromEnvironment();
+    if (!server)
+        return;
+    try {
+        execPg(*server, QStringLiteral("postgres"),
+               QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+    } catch (const OrvaneError &) {
+    }
+}
+
+PgTestDatabase::PgTestDatabase(const QString &stem, const QStringList &scripts, const QString &sqliteFile)
+    : m_name(PgTestServer::uniqueName(stem))
+{
+    PgTestServer::createDatabase(m_name, scripts);
+    if (!sqliteFile.isEmpty()) {
+        try {
+            copySqliteToPg(sqliteFile, *PgTestServer::fromEnvironment(), m_name);
+        } catch (const OrvaneError &e) {
+            fail(e.description());
+        }
+    }
+}
+
+PgTestDatabase::~PgTestDatabase()
+{
+    PgTestServer::dropDatabase(m_name);
+}
+
+QString PgTestDatabase::connectionString() const
+{
+    return pgConnectionString(*PgTestServer::fromEnvironment(), m_name);
 }
 
 } // namespace orvane::test

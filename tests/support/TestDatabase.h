@@ -1,8 +1,49 @@
 #pragma once
 
+#include "foundation/db/PgSetup.h"
+
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace orvane::test {
+
+// The back ends a database-level test runs on.
+enum class Backend { Sqlite, Postgres };
+QString backendName(Backend b);
+
+// The throwaway PostgreSQL server scripts/test.sh starts (ORVANE_TEST_PG, a connection string
+// without a catalog). Without one a test that needs it is skipped, except under CI, where
+// it fails: a missing server must never pass for a green run.
+class PgTestServer {
+public:
+    static std::optional<PgServer> fromEnvironment();
+    // True when there is a server; otherwise QSKIP, or QFAIL under CI (call from a test slot).
+    static bool requireOrSkip();
+    static bool underCi();
+    // A database name no other test or run uses.
+    static QString uniqueName(const QString &stem);
+    // Makes a database from the two schema scripts plus extra PostgreSQL DDL.
+    static void createDatabase(const QString &name, const QStringList &scripts);
+    static void dropDatabase(const QString &name);
+    // db/postgresql/<name> from the source tree.
+    static QString schema(const QString &name);
+};
+
+// A database of the server that lives as long as this object.
+class PgTestDatabase {
+public:
+    // Created from the PostgreSQL schemas, then filled with every row of the SQLite file.
+    PgTestDatabase(const QString &stem, const QStringList &scripts, const QString &sqliteFile = {});
+    ~PgTestDatabase();
+    PgTestDatabase(const PgTestDatabase &) = delete;
+    PgTestDatabase &operator=(const PgTestDatabase &) = delete;
+    QString name() const { return m_name; }
+    QString connectionString() const;
+
+private:
+    QString m_name;
+};
 
 class TestEnv;
 

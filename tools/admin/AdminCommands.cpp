@@ -4,6 +4,7 @@
 #include "foundation/config/TextCipher.h"
 #include "foundation/db/Connection.h"
 #include "foundation/db/Definitions.h"
+#include "foundation/db/PgSetup.h"
 #include "foundation/errors/OrvaneError.h"
 #include "foundation/sqltext/SqlText.h"
 #include "tools/admin/CommandLine.h"
@@ -15,8 +16,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace orvane::admin {
 
@@ -86,11 +90,94 @@ void writeDemoSettings()
     }
 }
 
+void loadDemo(const QString &licFile, const QString &mainFile)
+{
+    SqliteFile lic(licFile, false);
+    lic.exec(readScript(QStringLiteral("demo/licserver.sql")));
+    lic.exec(QStringLiteral("UPDATE tbUsers SET password = ?1 WHERE username = ?2"),
+             {demoPassword(), kDemoTechnician});
+    SqliteFile(mainFile, false).exec(readScript(QStringLiteral("demo/nextrel.sql")));
+}
+
+// --provider postgresql --server <host[,port]> --user <name> [--prefix P]: the two databases
+// on a server instead of the files; nullopt for the embedded database.
+struct ServerTarget {
+    PgServer server;
+    QString prefix;
+};
+
+std::optional<ServerTarget> serverTarget(CommandLine &args)
+{
+    const QString provider = args.option(QStringLiteral("--provider"));
+    const QString server = args.option(QStringLiteral("--server"));
+    const QString user = args.option(QStringLiteral("--user"));
+    const QString prefix = args.option(QStringLiteral("--prefix"));
+    if (provider.isEmpty() || provider.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0) {
+        if (!server.isEmpty() || !user.isEmpty() || !prefix.isEmpty())
+            throw UsageError{QStringLiteral("--server, --user and --prefix need --provider postgresql")};
+        return std::nullopt;
+    }
+    if (provider.compare(QStringLiteral("postgresql"), Qt::CaseInsensitive) != 0)
+        throw UsageError{QStringLiteral("unknown provider \"%1\" (sqlite or postgresql)").arg(provider)};
+    if (server.isEmpty() || user.isEmpty())
+        throw UsageError{
+            QStringLiteral("--provider postgresql needs --server <host[,port]> and --user <name>")};
+    // The password comes from standard input only (empty for a server that knows the user).
+    const QString password = readSecret(QStringLiteral("Password: "));
+    return ServerTarget{PgServer{server, user, password}, prefix};
+}
+
+// Both databases made on the server, then filled from a pair of embedded files made by fill.
+void createOnServer(const ServerTarget &target, bool force,
+                    const std::function<void(const QString &, const QString &)> &fill)
+{
+    const QString tsql = readScript(QStringLiteral("postgresql/tsql.sql"));
+    const QString licScript = readScript(QStringLiteral("postgresql/licserver.sql"));
+    const QString mainScript = readScript(QStringLiteral("postgresql/nextrel.sql"));
+    const QString licName = target.prefix + QStringLiteral("Licserver");
+    const QString mainName = target.prefix + QStringLiteral("Nextrel");
+    std::optional<QTemporaryDir> staging;
+    if (fill) {
+        staging.emplace();
+        if (!staging->isValid())
+            throw OrvaneError(kErrInternal, QStringLiteral("cannot create a temporary folder"));
+        createDatabases(staging->path(), true);
+        fill(staging->path() + QStringLiteral("/Licserver.db"),
+             staging->path() + QStringLiteral("/Nextrel.db"));
+    }
+    createPgDatabase(target.server, mainName, {tsql, mainScript}, force);
+    createPgDatabase(target.server, licName, {tsql, licScript}, force);
+    if (staging) {
+        copySqliteToPg(staging->path() + QStringLiteral("/Nextrel.db"), target.server, mainName);
+        copySqliteToPg(staging->path() + QStringLiteral("/Licserver.db"), target.server, licName);
+    }
+    out() << "Created the databases " << mainName << " and " << licName << " on " << target.server.server
+          << Qt::endl;
+    out() << "On each workstation: orvane-admin setting set \"" << kKeyDatabase << "\" Provider PostgreSQL; "
+          << "... DataSource " << target.server.server << "; ... UserID <user>"
+          << (target.prefix.isEmpty() ? QString() : QStringLiteral("; ... DatabasePrefix ") + target.prefix)
+          << Qt::endl;
+}
+
 int init(CommandLine args)
 {
     const bool demo = args.flag(QStringLiteral("--demo"));
     const bool force = args.flag(QStringLiteral("--force"));
+    const std::optional<ServerTarget> server = serverTarget(args);
     args.positional(0, 0);
+
+    if (server) {
+        std::function<void(const QString &, const QString &)> fill;
+        if (demo)
+            fill = loadDemo;
+        createOnServer(*server, force, fill);
+        if (demo) {
+            writeDemoSettings();
+            out() << "Demo technician: user name \"" << kDemoTechnician << "\", password \"" << demoPassword()
+                  << "\"" << Qt::endl;
+        }
+        return 0;
+    }
 
     const QString folder = EmbeddedDatabaseFolder();
     createDatabases(folder, force);
@@ -98,11 +185,7 @@ int init(CommandLine args)
         const QString licFile = EmbeddedDatabaseFile(DataDefinition::LicServer);
         const QString mainFile = EmbeddedDatabaseFile(DataDefinition::SqlServer);
         try {
-            SqliteFile lic(licFile, false);
-            lic.exec(readScript(QStringLiteral("demo/licserver.sql")));
-            lic.exec(QStringLiteral("UPDATE tbUsers SET password = ?1 WHERE username = ?2"),
-                     {demoPassword(), kDemoTechnician});
-            SqliteFile(mainFile, false).exec(readScript(QStringLiteral("demo/nextrel.sql")));
+            loadDemo(licFile, mainFile);
         } catch (...) {
             // Half-loaded demo data would pass for a working install.
             SqliteFile::remove(licFile);
@@ -234,6 +317,7 @@ int generate(CommandLine args)
 {
     QString folder = args.option(QStringLiteral("--folder"));
     const bool force = args.flag(QStringLiteral("--force"));
+    const std::optional<ServerTarget> server = serverTarget(args);
     const QStringList pos = args.positional(1, 1);
     DataSetSize size;
     if (pos.at(0) == QStringLiteral("realistic"))
@@ -248,6 +332,13 @@ int generate(CommandLine args)
 
     QElapsedTimer timer;
     timer.start();
+    if (server) {
+        createOnServer(*server, force,
+                       [&](const QString &lic, const QString &main) { DataGenerator(size).fill(lic, main); });
+        out() << "Generated the " << pos.at(0) << " data set on " << server->server.server << " in "
+              << timer.elapsed() / 1000.0 << " s" << Qt::endl;
+        return 0;
+    }
     createDatabases(folder, force);
     try {
         DataGenerator(size).fill(folder + QStringLiteral("/Licserver.db"),
@@ -283,8 +374,12 @@ QString usage()
     return QStringLiteral("Usage: orvane-admin <command> [arguments]\n"
                           "\n"
                           "Commands:\n"
-                          "  init [--demo] [--force]\n"
-                          "      Create Nextrel.db and Licserver.db in the embedded database folder.\n"
+                          "  init [--demo] [--force] [--provider postgresql --server <host[,port]>\n"
+                          "       --user <name> [--prefix P]]\n"
+                          "      Create Nextrel.db and Licserver.db in the embedded database folder,\n"
+                          "      or the databases Nextrel and Licserver (names after P) on a\n"
+                          "      PostgreSQL server (password from standard input; a Unix socket\n"
+                          "      folder as host works).\n"
                           "      --demo loads the demo data and prints the demo technician's login\n"
                           "      (password from ORVANE_DEMO_PASSWORD, default \"orvane\");\n"
                           "      --force replaces existing files.\n"
@@ -301,7 +396,7 @@ QString usage()
                           "      takes it from standard input only.\n"
                           "  ddl sqlserver\n"
                           "      Print the SQL Server DDL of both databases (for sqlcmd).\n"
-                          "  generate <realistic|stress> [--folder DIR] [--force]\n"
+                          "  generate <realistic|stress> [--folder DIR] [--force] [--provider ...]\n"
                           "      Create both databases filled with a benchmark data set, in DIR or\n"
                           "      the embedded database folder.\n"
                           "  upgrade [--folder DIR]\n"

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "foundation/db/Connection.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace orvane::test {
 
@@ -31,5 +33,19 @@ QString cellText(const QVariant &v);
 
 // Tiny cut of the application's tables with the columns the tested statements use.
 extern const char *const kMiniSchema;
+// The same tables on PostgreSQL (after db/postgresql/tsql.sql).
+extern const char *const kPgMiniSchema;
+
+// The mini schema with rows (given in SQLite's dialect) on either back end: on PostgreSQL the
+// rows are made in a SQLite file first and copied, so both start from the same data.
+class MiniDatabase {
+public:
+    MiniDatabase(Backend backend, const QString &rowsSql = {});
+    QString connectionString() const;
+
+private:
+    SqliteFixture m_sqlite;
+    std::unique_ptr<PgTestDatabase> m_pg;
+};
 
 } // namespace orvane::test

@@ -157,6 +157,8 @@ private Q_SLOTS:
     void odbcQuoting();
     void passwordReachesTheServerWhole_data();
     void passwordReachesTheServerWhole();
+    void postgresTargets_data();
+    void postgresTargets();
 };
 
 void TestConnectionString::plainValuesReadAsBefore()
@@ -243,8 +245,8 @@ void TestConnectionString::odbcQuoting()
     QCOMPARE(odbcValue(QStringLiteral("a};b")), std::nullopt);
 
     // The driver has no way to take "};": refused here, never cut short or read as more attributes.
-    const ConnectionTarget target = parseConnectionString(buildConnectionString(
-        {{"Provider", "SQLOLEDB.1"}, {"Password", "x};UID=sa"}, {"Data Source", "h"}}));
+    const ConnectionTarget target = parseConnectionString(
+        buildConnectionString({{"Provider", "SQLOLEDB.1"}, {"Password", "x};UID=sa"}, {"Data Source", "h"}}));
     QCOMPARE(target.kind, ConnectionTarget::Unknown);
     QVERIFY2(target.problem.contains(QLatin1String("Password")), qPrintable(target.problem));
 }
@@ -303,6 +305,56 @@ void TestConnectionString::passwordReachesTheServerWhole()
     QCOMPARE(elsewhere.connections(), 0);
     QTRY_COMPARE(server.password(), password);
     QCOMPARE(server.user(), QStringLiteral("orvane"));
+}
+
+void TestConnectionString::postgresTargets_data()
+{
+    QTest::addColumn<QString>("cs");
+    QTest::addColumn<QString>("host"); // "!" when refused
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("password");
+    const QString p = QStringLiteral("Provider=PostgreSQL;Initial Catalog=Licserver;User ID=u;");
+    QTest::newRow("host and port") << p + "Data Source=db.example,5433"
+                                   << "db.example" << 5433 << "";
+    QTest::newRow("socket folder") << p + "Data Source=/run/postgresql"
+                                   << "/run/postgresql" << 0 << "";
+    QTest::newRow("socket folder and port") << p + "Data Source=/tmp/x y,5499"
+                                            << "/tmp/x y" << 5499 << "";
+    QTest::newRow("provider in any case") << "provider=postgresql;Initial Catalog=L;Data Source=h"
+                                          << "h" << 0 << "";
+    QTest::newRow("quoted password keeps ; and quotes") << p + "Data Source=h;Password=\"a;b\"\"c'\""
+                                                        << "h" << 0 << "a;b\"c'";
+    QTest::newRow("port that is no number") << p + "Data Source=h,54x"
+                                            << "!" << 0 << "";
+    QTest::newRow("port out of range") << p + "Data Source=h,70000"
+                                       << "!" << 0 << "";
+    QTest::newRow("no catalog") << "Provider=PostgreSQL;Data Source=h"
+                                << "!" << 0 << "";
+}
+
+void TestConnectionString::postgresTargets()
+{
+    QFETCH(QString, cs);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, password);
+    const ConnectionTarget t = parseConnectionString(cs);
+    if (host == QLatin1String("!")) {
+        QCOMPARE(t.kind, ConnectionTarget::Unknown);
+        QVERIFY(!t.problem.isEmpty());
+        return;
+    }
+    QCOMPARE(t.kind, ConnectionTarget::Postgres);
+    QCOMPARE(t.pgHost, host);
+    QCOMPARE(t.pgPort, port);
+    QCOMPARE(t.pgPassword, password);
+    QVERIFY(t.connectTimeout > 0);
+    // Built back by our own builder, the same target comes out.
+    const ConnectionTarget again = parseConnectionString(postgresConnectionString(
+        t.pgPort ? t.pgHost + QLatin1Char(',') + QString::number(t.pgPort) : t.pgHost, t.pgDatabase, t.pgUser,
+        t.pgPassword));
+    QCOMPARE(again.pgHost, t.pgHost);
+    QCOMPARE(again.pgPassword, t.pgPassword);
 }
 
 QTEST_GUILESS_MAIN(TestConnectionString)

@@ -84,8 +84,12 @@ QString doubledLiteral(const QString &text)
 
 } // namespace
 
+// Runs once per back end: the same statements must give the same rows on both.
 class TestTsqlTranslator : public QObject {
     Q_OBJECT
+public:
+    explicit TestTsqlTranslator(Backend backend) : m_backend(backend) {}
+
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
@@ -109,7 +113,8 @@ private Q_SLOTS:
     void hostileTextRoundTrips();
 
 private:
-    std::unique_ptr<SqliteFixture> m_fixture;
+    Backend m_backend;
+    std::unique_ptr<MiniDatabase> m_fixture;
     std::unique_ptr<Connection> m_cn;
     std::unique_ptr<ManualClock> m_clock;
 };
@@ -118,8 +123,7 @@ void TestTsqlTranslator::initTestCase()
 {
     m_clock = std::make_unique<ManualClock>(kNow);
     setClock(m_clock.get());
-    m_fixture = std::make_unique<SqliteFixture>(QString::fromUtf8(kMiniSchema));
-    execRaw(m_fixture->path(), QString::fromUtf8(kBaseData));
+    m_fixture = std::make_unique<MiniDatabase>(m_backend, QString::fromUtf8(kBaseData));
     m_cn = std::make_unique<Connection>();
     m_cn->open(m_fixture->connectionString());
 }
@@ -411,7 +415,7 @@ void TestTsqlTranslator::statementErrors_data()
     QTest::newRow("bad date text") << "SELECT CONVERT(DATETIME, '2026-02-30', 102)"
                                    << "Conversion failed";
     QTest::newRow("unknown table") << "SELECT * FROM nothere"
-                                   << "no such table";
+                                   << "no such table|does not exist";
     QTest::newRow("second statement") << "SELECT 1; DROP TABLE notes"
                                       << "";
     QTest::newRow("unterminated literal") << "SELECT 'abc"
@@ -427,7 +431,9 @@ void TestTsqlTranslator::statementErrors()
         QFAIL("statement did not fail");
     } catch (const OrvaneError &e) {
         QVERIFY(e.number() != 0);
-        QVERIFY2(e.description().contains(message, Qt::CaseInsensitive), qPrintable(e.description()));
+        QVERIFY2(
+            e.description().contains(QRegularExpression(message, QRegularExpression::CaseInsensitiveOption)),
+            qPrintable(e.description()));
         QCOMPARE(m_cn->errors().size(), 1);
         QCOMPARE(m_cn->errors().first().number, e.number());
     }
@@ -438,9 +444,8 @@ void TestTsqlTranslator::statementErrors()
 
 void TestTsqlTranslator::identityPerTable()
 {
-    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
-    execRaw(fx.path(), QStringLiteral("INSERT INTO tbAssist (descrit) VALUES ('a'), ('b'), ('c');"
-                                      "INSERT INTO tbUtilizadores (descrit) VALUES ('x');"));
+    MiniDatabase fx(m_backend, QStringLiteral("INSERT INTO tbAssist (descrit) VALUES ('a'), ('b'), ('c');"
+                                              "INSERT INTO tbUtilizadores (descrit) VALUES ('x');"));
     Connection cn;
     cn.open(fx.connectionString());
     const QString last = QStringLiteral("SELECT @@Identity as last");
@@ -464,7 +469,7 @@ void TestTsqlTranslator::identityPerTable()
 
 void TestTsqlTranslator::getdateIsReadAtEveryRun()
 {
-    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    MiniDatabase fx(m_backend);
     Connection cn;
     cn.open(fx.connectionString());
     const QString insert = QStringLiteral(
@@ -476,7 +481,10 @@ void TestTsqlTranslator::getdateIsReadAtEveryRun()
     QCOMPARE(rowsOf(cn.execute(QStringLiteral("SELECT data FROM tbAssist_Details ORDER BY id"))),
              (QStringList{"2026-03-05 14:30:00", "2026-04-14 14:30:00"}));
 
-    // A view keeps reading the clock when it is used, not when it was made.
+    // A view keeps reading the clock when it is used, not when it was made. A server's view
+    // reads the server's own clock, which no test can set.
+    if (m_backend != Backend::Sqlite)
+        return;
     cn.execute(QStringLiteral("CREATE VIEW vwNow AS SELECT GETDATE() AS agora"));
     m_clock->advanceSecs(60);
     QCOMPARE(rowsOf(cn.execute(QStringLiteral("SELECT agora FROM vwNow"))),
@@ -554,7 +562,7 @@ void TestTsqlTranslator::hostileTextRoundTrips_data()
 void TestTsqlTranslator::hostileTextRoundTrips()
 {
     QFETCH(QString, text);
-    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
+    MiniDatabase fx(m_backend);
     Connection cn;
     cn.open(fx.connectionString());
     cn.execute("INSERT INTO notes (id, body) VALUES (1, " + trtfLiteral(text) + ")");
@@ -572,5 +580,23 @@ void TestTsqlTranslator::hostileTextRoundTrips()
              QStringLiteral("1,2,3"));
 }
 
-QTEST_GUILESS_MAIN(TestTsqlTranslator)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int failed = 0;
+    for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        if (backend == Backend::Postgres && !PgTestServer::fromEnvironment()) {
+            if (PgTestServer::underCi()) {
+                qCritical("FAIL: no PostgreSQL server (ORVANE_TEST_PG) under CI");
+                return 1;
+            }
+            qWarning("SKIP: the PostgreSQL half needs ORVANE_TEST_PG (scripts/test.sh starts a server)");
+            continue;
+        }
+        qInfo("=== back end: %s", qPrintable(backendName(backend)));
+        TestTsqlTranslator test(backend);
+        failed += QTest::qExec(&test, argc, argv);
+    }
+    return failed;
+}
 #include "tst_TsqlTranslator.moc"

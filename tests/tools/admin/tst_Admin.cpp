@@ -1,9 +1,11 @@
 #include "foundation/config/TextCipher.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
 #include <QProcess>
 #include <QTest>
 
+using orvane::test::PgTestServer;
 using orvane::test::TestEnv;
 
 namespace {
@@ -40,7 +42,58 @@ Result query(const QString &sql, const QString &definition = QStringLiteral("Lic
 class TestAdmin : public QObject {
     Q_OBJECT
 
+    // The demo databases on the test server, made once by orvane-admin itself.
+    QString m_pgPrefix;
+    QString m_pgProblem;
+
+    // Points this test's settings at the server's demo databases; false when there is none.
+    bool useServer()
+    {
+        if (!PgTestServer::requireOrSkip())
+            return false;
+        if (!m_pgProblem.isEmpty()) {
+            QTest::qFail(qPrintable(m_pgProblem), __FILE__, __LINE__);
+            return false;
+        }
+        const orvane::PgServer server = *PgTestServer::fromEnvironment();
+        const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Database");
+        for (const auto &[name, value] : {std::pair{QStringLiteral("Provider"), QStringLiteral("PostgreSQL")},
+                                          std::pair{QStringLiteral("DataSource"), server.server},
+                                          std::pair{QStringLiteral("UserID"), server.user},
+                                          std::pair{QStringLiteral("DatabasePrefix"), m_pgPrefix}}) {
+            if (admin({QStringLiteral("setting"), QStringLiteral("set"), key, name, value}).exitCode != 0) {
+                QTest::qFail("cannot write the server settings", __FILE__, __LINE__);
+                return false;
+            }
+        }
+        return true;
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        const std::optional<orvane::PgServer> server = PgTestServer::fromEnvironment();
+        if (!server)
+            return;
+        TestEnv env;
+        m_pgPrefix = PgTestServer::uniqueName(QStringLiteral("admin_"));
+        const Result r =
+            admin({QStringLiteral("init"), QStringLiteral("--provider"), QStringLiteral("postgresql"),
+                   QStringLiteral("--server"), server->server, QStringLiteral("--user"), server->user,
+                   QStringLiteral("--prefix"), m_pgPrefix, QStringLiteral("--demo")},
+                  server->password.toUtf8() + '\n');
+        if (r.exitCode != 0)
+            m_pgProblem = QStringLiteral("orvane-admin init on the server failed: ") + r.err;
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_pgPrefix.isEmpty())
+            return;
+        PgTestServer::dropDatabase(m_pgPrefix + QStringLiteral("Licserver"));
+        PgTestServer::dropDatabase(m_pgPrefix + QStringLiteral("Nextrel"));
+    }
+
     void init()
     {
         m_env = std::make_unique<TestEnv>();
@@ -55,26 +108,38 @@ private Q_SLOTS:
 
     void viewsAnswerOnDemoData_data()
     {
+        QTest::addColumn<bool>("server");
         QTest::addColumn<QString>("definition");
         QTest::addColumn<QString>("object");
         QTest::addColumn<QStringList>("columns");
-        const QString lic = QStringLiteral("LicServer");
-        QTest::newRow("vwAssist") << lic << "vwAssist"
-                                  << QStringList{"assist_id", "cliente", "utilizador", "tipo"};
-        QTest::newRow("vwAssist_software")
-            << lic << "vwAssist_software"
-            << QStringList{"assist_id", "activo_user", "cliente", "data_limite", "atrazo", "status", "icon"};
-        QTest::newRow("vwClients_Main")
-            << lic << "vwClients_Main" << QStringList{"cliente_main_id", "contacto"};
-        QTest::newRow("vwClients_Main_Renovacoes")
-            << lic << "vwClients_Main_Renovacoes" << QStringList{"cliente_main_id", "data_renova"};
-        QTest::newRow("vwClients_Main_Renovacoes_Completo")
-            << lic << "vwClients_Main_Renovacoes_Completo"
-            << QStringList{
-                   "data_renova",          "data_renova_last",         "data_renova_next", "limite_mensal",
-                   "duracao_actual_horas", "duracao_facturadas_horas", "consumo",          "email"};
-        QTest::newRow("calls") << "SqlServer"
-                               << "tbRDIS_Server" << QStringList{"rdis_id", "call_from", "recebida"};
+        for (const bool server : {false, true}) {
+            const char *at = server ? " @server" : "";
+            const QString lic = QStringLiteral("LicServer");
+            QTest::addRow("%s%s", "vwAssist", at)
+                << server << lic << "vwAssist" << QStringList{"assist_id", "cliente", "utilizador", "tipo"};
+            QTest::addRow("%s%s", "vwAssist_software", at)
+                << server << lic << "vwAssist_software"
+                << QStringList{"assist_id", "activo_user", "cliente", "data_limite",
+                               "atrazo",    "status",      "icon"};
+            QTest::addRow("%s%s", "vwClients_Main", at)
+                << server << lic << "vwClients_Main" << QStringList{"cliente_main_id", "contacto"};
+            QTest::addRow("%s%s", "vwClients_Main_Renovacoes", at)
+                << server << lic << "vwClients_Main_Renovacoes"
+                << QStringList{"cliente_main_id", "data_renova"};
+            QTest::addRow("%s%s", "vwClients_Main_Renovacoes_Completo", at)
+                << server << lic << "vwClients_Main_Renovacoes_Completo"
+                << QStringList{"data_renova",
+                               "data_renova_last",
+                               "data_renova_next",
+                               "limite_mensal",
+                               "duracao_actual_horas",
+                               "duracao_facturadas_horas",
+                               "consumo",
+                               "email"};
+            QTest::addRow("%s%s", "calls", at)
+                << server << "SqlServer"
+                << "tbRDIS_Server" << QStringList{"rdis_id", "call_from", "recebida"};
+        }
     }
 
     void viewsAnswerOnDemoData()
@@ -82,6 +147,9 @@ private Q_SLOTS:
         QFETCH(QString, definition);
         QFETCH(QString, object);
         QFETCH(QStringList, columns);
+        QFETCH(bool, server);
+        if (server && !useServer())
+            return;
         const Result r = query(QStringLiteral("SELECT * FROM ") + object, definition);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList lines = r.lines();
@@ -94,41 +162,54 @@ private Q_SLOTS:
     // The computed columns on demo rows whose answer does not depend on the hour.
     void computedColumns_data()
     {
+        QTest::addColumn<bool>("server");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("urgent request with a running counter")
-            << "SELECT icon, status FROM vwAssist_software WHERE assist_id = 1"
-            << "P3\tEm curso";
-        QTest::newRow("paused counter, low priority")
-            << "SELECT icon, status FROM vwAssist_software WHERE assist_id = 3"
-            << "P1\tEm pausa";
-        QTest::newRow("no priority, with a third party, late")
-            << "SELECT icon, status, atrazo > 10 FROM vwAssist_software WHERE assist_id = 4"
-            << "P1\tPendente em terceiros\t1";
-        QTest::newRow("closed request") << "SELECT icon, status FROM vwAssist_software WHERE assist_id = 12"
-                                        << "C\tConcluído";
-        QTest::newRow("customer over 95 % of its hours")
-            << "SELECT limite_mensal, duracao_actual_horas, duracao_facturadas_horas, consumo "
-               "FROM vwClients_Main_Renovacoes_Completo WHERE cliente_main_id = 1"
-            << "10\t9.75\t12\t0.975";
-        QTest::newRow("request closed before the current period")
-            << "SELECT COUNT(*) as no FROM tbAssist a, vwClients_Main_Renovacoes r WHERE "
-               "a.cliente_main_id = r.cliente_main_id AND a.closed <> 0 AND a.date_closed < r.data_renova"
-            << "2";
-        QTest::newRow("first period has no previous one")
-            << "SELECT data_renova_last, duracao_facturadas_horas FROM vwClients_Main_Renovacoes_Completo "
-               "WHERE cliente_main_id = 3"
-            << "NULL\tNULL";
-        QTest::newRow("no contract, address still there")
-            << "SELECT data_renova, consumo, email FROM vwClients_Main_Renovacoes_Completo WHERE "
-               "cliente_main_id = 4"
-            << "NULL\tNULL\tsecretaria@matospereira.pt";
+        for (const bool server : {false, true}) {
+            const char *at = server ? " @server" : "";
+            QTest::addRow("%s%s", "urgent request with a running counter", at)
+                << server << "SELECT icon, status FROM vwAssist_software WHERE assist_id = 1"
+                << "P3\tEm curso";
+            QTest::addRow("%s%s", "paused counter, low priority", at)
+                << server << "SELECT icon, status FROM vwAssist_software WHERE assist_id = 3"
+                << "P1\tEm pausa";
+            QTest::addRow("%s%s", "no priority, with a third party, late", at)
+                << server << "SELECT icon, status, atrazo > 10 FROM vwAssist_software WHERE assist_id = 4"
+                << "P1\tPendente em terceiros\t1";
+            QTest::addRow("%s%s", "closed request", at)
+                << server << "SELECT icon, status FROM vwAssist_software WHERE assist_id = 12"
+                << "C\tConcluído";
+            QTest::addRow("%s%s", "customer over 95 % of its hours", at)
+                << server
+                << "SELECT limite_mensal, duracao_actual_horas, duracao_facturadas_horas, consumo "
+                   "FROM vwClients_Main_Renovacoes_Completo WHERE cliente_main_id = 1"
+                << "10\t9.75\t12\t0.975";
+            QTest::addRow("%s%s", "request closed before the current period", at)
+                << server
+                << "SELECT COUNT(*) as no FROM tbAssist a, vwClients_Main_Renovacoes r WHERE "
+                   "a.cliente_main_id = r.cliente_main_id AND a.closed <> 0 AND a.date_closed < r.data_renova"
+                << "2";
+            QTest::addRow("%s%s", "first period has no previous one", at)
+                << server
+                << "SELECT data_renova_last, duracao_facturadas_horas FROM "
+                   "vwClients_Main_Renovacoes_Completo "
+                   "WHERE cliente_main_id = 3"
+                << "NULL\tNULL";
+            QTest::addRow("%s%s", "no contract, address still there", at)
+                << server
+                << "SELECT data_renova, consumo, email FROM vwClients_Main_Renovacoes_Completo WHERE "
+                   "cliente_main_id = 4"
+                << "NULL\tNULL\tsecretaria@matospereira.pt";
+        }
     }
 
     void computedColumns()
     {
         QFETCH(QString, sql);
         QFETCH(QString, expected);
+        QFETCH(bool, server);
+        if (server && !useServer())
+            return;
         const Result r = query(sql);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(r.lines().value(1), expected);
