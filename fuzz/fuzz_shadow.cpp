@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!QString::fromUtf8(line).startsWith(prefix, Qt::CaseInsensitive))
             kept << line;
     fuzz::require(kept == others, "every other line stays, in order");
-    fuzz::require(after.isEmpty() || after.endsWith("\r\n"), "lines end with CR LF");
+    // A write of what is already there leaves the file alone; a rewrite ends every line with CR LF.
+    fuzz::require(after == file || after.isEmpty() || after.endsWith("\r\n"), "lines end with CR LF");
     return 0;
 }
