@@ -55,11 +55,14 @@ CompanyContact CompanyContact::fromSettings()
 QString EmailReport::endUserAddress(Connection &cn, int utilizadorId)
 {
     const QString id = QString::number(utilizadorId);
+    // Blanks typed around a stored address are no part of it; one of blanks is none.
     QString address = firstText(cn, QStringLiteral("SELECT * FROM tbEmails WHERE utilizador_id = ") + id,
-                                QStringLiteral("email"));
+                                QStringLiteral("email"))
+                          .trimmed();
     if (address.isEmpty())
         address = firstText(cn, QStringLiteral("SELECT * FROM tbUtilizadores WHERE utilizador_id = ") + id,
-                            QStringLiteral("messenger_email"));
+                            QStringLiteral("messenger_email"))
+                      .trimmed();
     return address;
 }
 
@@ -69,7 +72,7 @@ void EmailReport::readCustomer(Connection &cn, int clienteMainId, ReportValues &
         QStringLiteral("SELECT * FROM vwClients_Main_Renovacoes_Completo WHERE cliente_main_id = ") +
         QString::number(clienteMainId));
     if (!rs.eof()) {
-        values.customerAddress = rs.field(QStringLiteral("email")).toString();
+        values.customerAddress = rs.field(QStringLiteral("email")).toString().trimmed();
         values.renewalDate =
             FormatValue(rs.field(QStringLiteral("data_renova")), QStringLiteral("dd-mm-yyyy"));
         values.usage = FormatValue(rs.field(QStringLiteral("consumo")), QStringLiteral("0.00 %"));
@@ -85,11 +88,13 @@ QString EmailReport::technicianName(Connection &cn, const QString &tecnico)
 
 QList<MailRecipient> EmailReport::recipients(const QString &endUserAddress, const QString &customerAddress)
 {
+    const QString endUser = endUserAddress.trimmed();
+    const QString customer = customerAddress.trimmed();
     QList<MailRecipient> list;
-    if (!endUserAddress.isEmpty())
-        list.append({endUserAddress, MailRecipient::To});
-    if (!customerAddress.isEmpty() && customerAddress != endUserAddress)
-        list.append({customerAddress, endUserAddress.isEmpty() ? MailRecipient::To : MailRecipient::Cc});
+    if (!endUser.isEmpty())
+        list.append({endUser, MailRecipient::To});
+    if (!customer.isEmpty() && customer != endUser)
+        list.append({customer, endUser.isEmpty() ? MailRecipient::To : MailRecipient::Cc});
     return list;
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane {
@@ -43,10 +44,24 @@ QByteArray readTemplate(const QString &path)
     return file.readAll();
 }
 
+// The customer's folder, readable by the technician alone. A folder that is already
+// there is fine; one of ours from an earlier run is closed to others as well.
+void makePrivateFolder(const QString &parent, const QString &folder)
+{
+    QDir().mkpath(parent);
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) == 0 || errno != EEXIST)
+        return;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+        ::chmod(native.constData(), 0700);
+}
+
 void writeDocument(const QString &path, const QByteArray &bytes)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Letters carry passwords: only the technician may read them.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int err = errno;
         const QString reason = QString::fromLocal8Bit(std::strerror(err));
@@ -54,6 +69,8 @@ void writeDocument(const QString &path, const QByteArray &bytes)
             throw OrvaneError(kErrPermissionDenied, QStringLiteral("Permission denied: ") + path);
         throw OrvaneError(76, reason + QStringLiteral(": ") + path);
     }
+    // A document from an earlier run keeps its old mode through O_TRUNC.
+    ::fchmod(fd, 0600);
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -94,11 +111,37 @@ QString LetterWriter::safeName(const QString &name, const QString &fallback)
     return onlyDots ? fallback : safe; // also true for empty text
 }
 
-void LetterWriter::replace(QString &document, const QString &placeholder, const QString &value)
+QString LetterWriter::fill(const QString &templ, const QList<Field> &fields)
 {
-    const QString with = value.isEmpty() ? kMissing : StringRTF(value);
-    const bool anyCase = placeholder == QLatin1String("<today>");
-    document.replace(placeholder, with, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    QList<Field> encoded;
+    encoded.reserve(fields.size());
+    for (const Field &f : fields)
+        encoded.append({f.placeholder, f.value.isEmpty() ? kMissing : StringRTF(f.value)});
+
+    QString out;
+    out.reserve(templ.size() + templ.size() / 4);
+    qsizetype from = 0;
+    for (qsizetype at = templ.indexOf(u'<'); at >= 0; at = templ.indexOf(u'<', at)) {
+        const QStringView rest = QStringView(templ).mid(at);
+        const Field *found = nullptr;
+        for (const Field &f : encoded) {
+            const bool anyCase = f.placeholder == QLatin1String("<today>");
+            if (rest.startsWith(f.placeholder, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive)) {
+                found = &f;
+                break;
+            }
+        }
+        if (!found) {
+            ++at;
+            continue;
+        }
+        out.append(QStringView(templ).mid(from, at - from));
+        out.append(found->value);
+        at += found->placeholder.size();
+        from = at;
+    }
+    out.append(QStringView(templ).mid(from));
+    return out;
 }
 
 QString LetterWriter::customerShortName(int clienteMainId)
@@ -112,7 +155,7 @@ QString LetterWriter::customerShortName(int clienteMainId)
     return name;
 }
 
-void LetterWriter::fillCustomer(QString &document, int clienteMainId)
+void LetterWriter::customerFields(QList<Field> &fields, int clienteMainId)
 {
     const QString id = QString::number(clienteMainId);
     QString domain;
@@ -126,22 +169,23 @@ void LetterWriter::fillCustomer(QString &document, int clienteMainId)
     }
     rs.close();
     const qsizetype dot = domain.indexOf(u'.');
-    replace(document, QStringLiteral("<domain>"), domain);
-    replace(document, QStringLiteral("<domain_small>"), dot < 0 ? QString() : domain.left(dot));
-    replace(document, QStringLiteral("<server>"), server);
+    fields.append({QStringLiteral("<domain>"), domain});
+    fields.append({QStringLiteral("<domain_small>"), dot < 0 ? QString() : domain.left(dot)});
+    fields.append({QStringLiteral("<server>"), server});
 }
 
-void LetterWriter::fillUser(QString &document, int utilizadorId)
+void LetterWriter::userFields(QList<Field> &fields, int utilizadorId)
 {
     Recordset rs =
         m_cn.execute(QStringLiteral("SELECT tbUtilizadores.*, tbClients.ip, tbClients.host FROM "
                                     "tbUtilizadores LEFT JOIN tbClients ON tbUtilizadores.utilizador_id = "
                                     "tbClients.utilizador_id WHERE tbUtilizadores.utilizador_id = ") +
                      QString::number(utilizadorId));
+    // Without the user's row its placeholders stay in the document as they are.
     if (!rs.eof()) {
-        replace(document, QStringLiteral("<nome>"), text(rs, QStringLiteral("descrit")));
-        replace(document, QStringLiteral("<username>"), text(rs, QStringLiteral("username")));
-        replace(document, QStringLiteral("<password>"), text(rs, QStringLiteral("password")));
+        fields.append({QStringLiteral("<nome>"), text(rs, QStringLiteral("descrit"))});
+        fields.append({QStringLiteral("<username>"), text(rs, QStringLiteral("username"))});
+        fields.append({QStringLiteral("<password>"), text(rs, QStringLiteral("password"))});
     }
     rs.close();
 }
@@ -155,7 +199,7 @@ QString LetterWriter::write(const Job &job)
     const QString shortName = customerShortName(job.clienteMainId);
     const QString folder =
         QDir(job.desktopFolder).filePath(safeName(shortName, QStringLiteral("Cliente ") + clienteId));
-    QDir().mkpath(folder); // a folder that is already there is fine
+    makePrivateFolder(job.desktopFolder, folder);
 
     const QString templ = fromCp1252(readTemplate(QDir(job.templateFolder).filePath(templateName(job.kind))));
 
@@ -174,23 +218,21 @@ QString LetterWriter::write(const Job &job)
         const QString file = QDir(folder).filePath(
             safeName(user.name, QStringLiteral("Utilizador ") + QString::number(user.id)) +
             QStringLiteral(".doc"));
-        QString document = templ;
-        replace(document, QStringLiteral("<cliente>"), shortName);
-        fillCustomer(document, job.clienteMainId);
-        fillUser(document, user.id);
+        QList<Field> fields{{QStringLiteral("<cliente>"), shortName}};
+        customerFields(fields, job.clienteMainId);
+        userFields(fields, user.id);
         if (job.kind == Letters) {
             Recordset login = m_cn.execute(
                 QStringLiteral("SELECT TOP 1 username, password FROM tbUsers WHERE cliente_main_id = ") +
                 clienteId);
             if (!login.eof()) {
-                replace(document, QStringLiteral("<orvane_password>"),
-                        text(login, QStringLiteral("password")));
-                replace(document, QStringLiteral("<orvane_username>"),
-                        text(login, QStringLiteral("username")));
+                fields.append({QStringLiteral("<orvane_password>"), text(login, QStringLiteral("password"))});
+                fields.append({QStringLiteral("<orvane_username>"), text(login, QStringLiteral("username"))});
             }
             login.close();
         }
-        replace(document, QStringLiteral("<today>"), todayText(job.today));
+        fields.append({QStringLiteral("<today>"), todayText(job.today)});
+        const QString document = fill(templ, fields);
         writeDocument(file, toCp1252(document + QStringLiteral("\r\n")));
     }
     return folder;

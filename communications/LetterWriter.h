@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace orvane {
@@ -38,13 +39,19 @@ public:
     // One file or folder name, never a path: separators and control characters replaced,
     // and the fallback for a name that is empty or only dots.
     static QString safeName(const QString &name, const QString &fallback);
-    // Each placeholder replaced at every occurrence; "<today>" regardless of case.
-    static void replace(QString &document, const QString &placeholder, const QString &value);
+    // A placeholder and the plain text it stands for (empty: missing).
+    struct Field {
+        QString placeholder;
+        QString value;
+    };
+    // Every placeholder replaced at every occurrence, in one pass over the template, so
+    // a value that reads like a placeholder stays as it is; "<today>" regardless of case.
+    static QString fill(const QString &templ, const QList<Field> &fields);
 
 private:
     QString customerShortName(int clienteMainId);
-    void fillCustomer(QString &document, int clienteMainId);
-    void fillUser(QString &document, int utilizadorId);
+    void customerFields(QList<Field> &fields, int clienteMainId);
+    void userFields(QList<Field> &fields, int utilizadorId);
 
     Connection &m_cn;
 };

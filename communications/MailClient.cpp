@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace orvane {
 
@@ -60,13 +61,13 @@ void XdgEmailClient::logon()
 
 bool XdgEmailClient::acceptsAddress(const QString &address)
 {
-    // xdg-email is a shell script that copies addresses into a mailto: URI as they stand,
-    // so anything URI or shell syntax would read ("?", "&", "%", ",", "$", quotes, spaces)
-    // or that reads as an option ("-") is refused rather than passed on.
+    // The dot-atom of RFC 5322 without "?" and "&", which mail programs that decode the
+    // mailto: URI before they split it would read as the start of its query.
     static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9_+][A-Za-z0-9_+.-]*"
-                       "@[\\p{L}\\p{N}]([\\p{L}\\p{N}-]*[\\p{L}\\p{N}])?"
-                       "(\\.[\\p{L}\\p{N}]([\\p{L}\\p{N}-]*[\\p{L}\\p{N}])?)*$"),
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("[A-Za-z0-9!#$%'*+/=^_`{|}~-]+(\\.[A-Za-z0-9!#$%'*+/=^_`{|}~-]+)*"
+                           "@[\\p{L}\\p{N}]([\\p{L}\\p{N}-]*[\\p{L}\\p{N}])?"
+                           "(\\.[\\p{L}\\p{N}]([\\p{L}\\p{N}-]*[\\p{L}\\p{N}])?)*")),
         QRegularExpression::UseUnicodePropertiesOption);
     return pattern.match(address).hasMatch();
 }
@@ -77,19 +78,29 @@ void XdgEmailClient::resolve(const QString &address)
         throw OrvaneError(kMailUnknownRecipient, QStringLiteral("Unknown recipient: ") + address);
 }
 
-QStringList XdgEmailClient::arguments(const MailMessage &message)
+QString XdgEmailClient::mailtoUri(const MailMessage &message)
 {
-    QStringList args{QStringLiteral("--utf8")};
+    // Everything but the unreserved characters is percent-encoded (UTF-8), so neither a
+    // shell nor the URI's own syntax can read anything into the texts.
+    const auto encode = [](const QString &text, const QByteArray &keep = {}) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text, keep));
+    };
     QStringList to;
+    QStringList query;
     for (const MailRecipient &r : message.recipients) {
         if (r.type == MailRecipient::Cc)
-            args << QStringLiteral("--cc") << r.address;
+            query << QStringLiteral("cc=") + encode(r.address, "@");
         else
-            to << r.address;
+            to << encode(r.address, "@");
     }
-    args << QStringLiteral("--subject") << message.subject << QStringLiteral("--body")
-         << toMailLineBreaks(message.body);
-    return args + to;
+    query << QStringLiteral("subject=") + encode(message.subject)
+          << QStringLiteral("body=") + encode(toMailLineBreaks(message.body));
+    return QStringLiteral("mailto:") + to.join(u',') + u'?' + query.join(u'&');
+}
+
+QStringList XdgEmailClient::arguments(const MailMessage &message)
+{
+    return {mailtoUri(message)};
 }
 
 bool XdgEmailClient::compose(const MailMessage &message)

@@ -46,16 +46,20 @@ void setMailClient(MailClient *client);
 // CR as typed) as the CR LF of mail.
 QString toMailLineBreaks(const QString &text);
 
-// The desktop's mail program through xdg-email, started with an argument list.
+// The desktop's mail program through xdg-email, given one mailto: URI that we encode
+// ourselves: xdg-email's own encoding passes the text through the shell's echo (which
+// eats backslashes) and adds a CR to every line feed.
 class XdgEmailClient : public MailClient {
 public:
     void logon() override;
     void resolve(const QString &address) override;
     bool compose(const MailMessage &message) override;
 
-    // What xdg-email is given: options, then the primary recipients.
+    // What xdg-email is given: the message as one mailto: URI.
     static QStringList arguments(const MailMessage &message);
-    // An address that xdg-email passes on unchanged: one plain addr-spec.
+    static QString mailtoUri(const MailMessage &message);
+    // One plain address: a dot-atom local part (RFC 5322) and a host name, without what
+    // would change the URI's meaning ("?", "&", ",", quotes, blanks, line breaks).
     static bool acceptsAddress(const QString &address);
 };
 

@@ -1,6 +1,7 @@
 #include "customers/CustomerSql.h"
 
 #include "foundation/db/Connection.h"
+#include "foundation/errors/OrvaneError.h"
 #include "foundation/ui/ControlValues.h"
 #include "foundation/ui/ListFill.h"
 
@@ -43,6 +44,9 @@ int insertCustomerRow(Connection &cn, const QString &table, int clienteMainId)
     if (!rs.eof())
         key = rs.field(QStringLiteral("last")).toInt();
     rs.close();
+    if (key <= 0)
+        throw OrvaneError(kErrNoCurrentRecord,
+                          QStringLiteral("The server gave no key for the new row of ") + table);
     return key;
 }
 

@@ -12,13 +12,17 @@ class Connection;
 // go into the text as they are.
 namespace CustomerSql {
 
+// ADO's "no current record": what reading the missing key of a new row raises.
+constexpr int kErrNoCurrentRecord = 3021;
+
 QString eventsList();
 QString usersList(int clienteMainId);
 QString computersList(int clienteMainId);
 QString emailsList(int clienteMainId);
 
-// Creates a row holding only its customer and returns the key the server gave it,
-// or 0 when the server returned none.
+// Creates a row holding only its customer and returns the key the server gave it. A
+// server that gives no key fails the save (kErrNoCurrentRecord): going on with 0 would
+// write to, and link records to, a row that does not exist.
 int insertCustomerRow(Connection &cn, const QString &table, int clienteMainId);
 
 // Refills a drop-down list (cleared first) and selects the entry with this id; with no

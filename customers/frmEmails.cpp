@@ -3,6 +3,7 @@
 #include "customers/CustomerSql.h"
 #include "customers/frmUtilizador.h"
 #include "foundation/db/Connection.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/ControlValues.h"
@@ -93,18 +94,19 @@ void frmEmails::Command2_Click()
             return;
         }
         BusyCursor busy;
-        if (Email_ID == 0) {
-            if (const int key =
-                    CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbEmails"), Cliente_Main_ID))
-                Email_ID = key;
-        }
+        DbTransaction save(cn());
+        const int key =
+            Email_ID != 0 ? Email_ID
+                          : CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbEmails"), Cliente_Main_ID);
         cn().execute(QStringLiteral("UPDATE tbEmails SET nome = ") + ControlSqlValue(FXNome, FieldText) +
                      QStringLiteral(", email = ") + ControlSqlValue(FXEmail, FieldText) +
                      QStringLiteral(", account = ") + ControlSqlValue(FXAccount, FieldText) +
                      QStringLiteral(", password = ") + ControlSqlValue(FXPassword, FieldText) +
                      QStringLiteral(", pop = ") + ControlSqlValue(FXPOP, FieldText) +
                      QStringLiteral(", smtp = ") + ControlSqlValue(FXSMTP, FieldText) +
-                     QStringLiteral(" WHERE email_id = ") + QString::number(Email_ID));
+                     QStringLiteral(" WHERE email_id = ") + QString::number(key));
+        save.commit();
+        Email_ID = key;
         if (MainUtilizador)
             MainUtilizador->refillEmails(Email_ID);
         busy.release();

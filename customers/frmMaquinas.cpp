@@ -3,6 +3,7 @@
 #include "customers/CustomerSql.h"
 #include "customers/frmUtilizador.h"
 #include "foundation/db/Connection.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/sqltext/SqlText.h"
@@ -72,16 +73,17 @@ void frmMaquinas::Command2_Click()
             return;
         }
         BusyCursor busy;
-        if (Posto_ID == 0) {
-            if (const int key =
-                    CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbClients"), Cliente_Main_ID))
-                Posto_ID = key;
-        }
+        DbTransaction save(cn());
+        const int key = Posto_ID != 0 ? Posto_ID
+                                      : CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbClients"),
+                                                                       Cliente_Main_ID);
         cn().execute(QStringLiteral("UPDATE tbClients SET descrit = ") +
                      ControlSqlValue(FXDescrit, FieldText) + QStringLiteral(", host = ") +
                      ControlSqlValue(FXHost, FieldText) + QStringLiteral(", ip = ") + SqlValue(ip, SqlText) +
                      QStringLiteral(", mac_address = ") + ControlSqlValue(FXMAC_Address, FieldText) +
-                     QStringLiteral(" WHERE posto_id = ") + QString::number(Posto_ID));
+                     QStringLiteral(" WHERE posto_id = ") + QString::number(key));
+        save.commit();
+        Posto_ID = key;
         if (MainUtilizador)
             MainUtilizador->refillComputers(Posto_ID);
         busy.release();

@@ -4,6 +4,7 @@
 #include "customers/frmEmails.h"
 #include "customers/frmMaquinas.h"
 #include "foundation/db/Connection.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/ControlValues.h"
@@ -153,14 +154,14 @@ void frmUtilizador::Command2_Click()
             return;
         }
         BusyCursor busy;
-        // The key is kept as soon as it is read, so a second OK after a failed update
-        // completes this row instead of inserting another.
-        if (Utilizador_ID == 0) {
-            if (const int key =
-                    CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbUtilizadores"), Cliente_Main_ID))
-                Utilizador_ID = key;
-        }
-        const QString id = QString::number(Utilizador_ID);
+        DbTransaction save(cn());
+        // The new key becomes the window's only once the save is committed: a failed save
+        // leaves no row behind, so the next OK inserts again.
+        const int key =
+            Utilizador_ID != 0
+                ? Utilizador_ID
+                : CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbUtilizadores"), Cliente_Main_ID);
+        const QString id = QString::number(key);
         cn().execute(
             QStringLiteral("UPDATE tbUtilizadores SET descrit = ") + ControlSqlValue(FXDescrit, FieldText) +
             QStringLiteral(", username = ") + ControlSqlValue(FXUsername, FieldText) +
@@ -181,6 +182,8 @@ void frmUtilizador::Command2_Click()
         if (FXEmail_ID->currentIndex() >= 0)
             cn().execute(QStringLiteral("UPDATE tbEmails SET utilizador_id = ") + id +
                          QStringLiteral(" WHERE email_id = ") + QString::number(selectedId(FXEmail_ID)));
+        save.commit();
+        Utilizador_ID = key;
 
         if (Main)
             giveBackToEditor();

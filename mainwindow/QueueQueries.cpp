@@ -48,58 +48,49 @@ QString QueueQueries::tag(int tab)
     return QString();
 }
 
-std::optional<QString> QueueQueries::listQuery(int tab, const QString &displayName)
+// The condition of each open queue. The list and its counter share it, so that a caption
+// never counts rows its list does not show.
+std::optional<QString> QueueQueries::queueCondition(int tab, const QString &displayName)
 {
     switch (tab) {
     case 1:
-        return kSelect + QStringLiteral("(date_agendado <= ") + kEndOfToday +
+        return QStringLiteral("(date_agendado <= ") + kEndOfToday +
                QStringLiteral(" OR date_agendado is null) AND closed = 0 AND ") + kNotSoftware +
-               QStringLiteral(" AND ") + kNotPresent + kOrder;
+               QStringLiteral(" AND ") + kNotPresent;
     case 2:
-        return kSelect + QStringLiteral("date_agendado >= ") + kEndOfToday +
-               QStringLiteral(" AND closed = 0 AND ") + kNotSoftware + QStringLiteral(" AND ") + kNotPresent +
-               kOrder;
+        return QStringLiteral("date_agendado >= ") + kEndOfToday + QStringLiteral(" AND closed = 0 AND ") +
+               kNotSoftware + QStringLiteral(" AND ") + kNotPresent;
     case 3:
-        return kSelect + QStringLiteral("closed = 0 AND ") + kNotSoftware + QStringLiteral(" AND ") +
-               kNotPresent + QStringLiteral(" AND tecnico = ") + SqlValue(displayName, SqlTextNotNull) +
-               kOrder;
+        return QStringLiteral("closed = 0 AND ") + kNotSoftware + QStringLiteral(" AND ") + kNotPresent +
+               QStringLiteral(" AND tecnico = ") + SqlValue(displayName, SqlTextNotNull);
     case 4:
-        return kSelect + QStringLiteral("closed = 0 AND ") + kNotSoftware + QStringLiteral(" AND ") +
-               kNotPresent + QStringLiteral(" AND terceiros <> 0") + kOrder;
+        return QStringLiteral("closed = 0 AND ") + kNotSoftware + QStringLiteral(" AND ") + kNotPresent +
+               QStringLiteral(" AND terceiros <> 0");
     case 5:
-        return kSelect + QStringLiteral("closed = 0 AND software <> 0 AND ") + kNotPresent + kOrder;
+        return QStringLiteral("closed = 0 AND software <> 0 AND ") + kNotPresent;
     case 6:
-        return kSelect + QStringLiteral("closed = 0 AND presente <> 0 AND ") + kNotSoftware + kOrder;
-    case 7:
-        return QStringLiteral(
-            "SELECT TOP 50 * FROM vwAssist_software WHERE closed <> 0 ORDER BY data_limite DESC");
+        return QStringLiteral("closed = 0 AND presente <> 0 AND ") + kNotSoftware;
     }
     return std::nullopt;
 }
 
+std::optional<QString> QueueQueries::listQuery(int tab, const QString &displayName)
+{
+    if (tab == kTabClosed)
+        return QStringLiteral(
+            "SELECT TOP 50 * FROM vwAssist_software WHERE closed <> 0 ORDER BY data_limite DESC");
+    const std::optional<QString> where = queueCondition(tab, displayName);
+    if (!where)
+        return std::nullopt;
+    return kSelect + *where + kOrder;
+}
+
 std::optional<QString> QueueQueries::counterQuery(int tab, const QString &displayName)
 {
-    switch (tab) {
-    case 1:
-        // Two spaces after WHERE: the statement is kept as the servers have always seen it.
-        return kCount + QStringLiteral(" date_reported <= ") + kEndOfToday +
-               QStringLiteral(" AND closed = 0 AND ") + kNotSoftware + QStringLiteral(" AND ") + kNotPresent;
-    case 2:
-        return kCount + QStringLiteral("date_reported > ") + kEndOfToday +
-               QStringLiteral(" AND closed = 0 AND ") + kNotSoftware + QStringLiteral(" AND ") + kNotPresent;
-    case 3:
-        return kCount + QStringLiteral("closed = 0 AND ") + kNotSoftware + QStringLiteral(" AND ") +
-               kNotPresent + QStringLiteral(" AND tecnico = ") + SqlValue(displayName, SqlTextNotNull);
-    case 4:
-        return kCount + QStringLiteral("closed = 0 AND ") + kNotSoftware + QStringLiteral(" AND ") +
-               kNotPresent + QStringLiteral(" AND terceiros <> 0 ");
-    case 5:
-        return kCount + QStringLiteral("closed = 0 AND software <> 0 AND ") + kNotPresent;
-    case 6:
-        return kCount + QStringLiteral("closed = 0 AND ") + kNotSoftware +
-               QStringLiteral(" AND presente <> 0 ");
-    }
-    return std::nullopt;
+    const std::optional<QString> where = queueCondition(tab, displayName);
+    if (!where)
+        return std::nullopt;
+    return kCount + *where;
 }
 
 QString QueueQueries::countedCaption(const QString &tag, const QVariant &count)

@@ -20,10 +20,14 @@ public:
     static QString tag(int tab);
     // The list statement of a tab; none for the statistics tab.
     static std::optional<QString> listQuery(int tab, const QString &displayName);
-    // The counter statement of tabs 1 to 6 (column "no"); none for the others.
+    // The counter statement of tabs 1 to 6 (column "no"): the list's own condition, so the
+    // caption counts exactly the rows the list shows. None for the others.
     static std::optional<QString> counterQuery(int tab, const QString &displayName);
     // Tag + " (n)"; a missing or null count reads as 0.
     static QString countedCaption(const QString &tag, const QVariant &count);
+
+    // The WHERE condition of the open queues 1 to 6; none for the others.
+    static std::optional<QString> queueCondition(int tab, const QString &displayName);
 
     static QString rowQuery(int assistId);
     static QString searchQuery(const QString &typed);       // the queue menu's "Procurar"

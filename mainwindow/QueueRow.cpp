@@ -114,8 +114,7 @@ QColor QueueRow::colorFor(const QVariant &prioridade)
         return QColor(Qt::black);
     const QPalette palette = QGuiApplication::palette();
     switch (p) {
-    case 1:
-        return palette.color(QPalette::Dark);
+    case 1: // in grey it read as a disabled row; its icon tells the priority
     case 2:
         return palette.color(QPalette::WindowText);
     case 3:

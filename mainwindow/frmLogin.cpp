@@ -65,7 +65,8 @@ frmLogin::frmLogin(QWidget *mainForm) : QDialog(mainForm), MainForm(mainForm)
     m_Command1->setObjectName(QStringLiteral("Command1"));
     m_Command2 = new QPushButton(QStringLiteral("Cancelar"), this);
     m_Command2->setObjectName(QStringLiteral("Command2"));
-    // Enter only answers in the password box, not in the user name.
+    // Enter answers in the password box, and in the user name once a password is there
+    // (remembered); the buttons themselves take no Enter.
     for (QPushButton *b : {m_Command1, m_Command2}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -92,6 +93,12 @@ frmLogin::frmLogin(QWidget *mainForm) : QDialog(mainForm), MainForm(mainForm)
     connect(m_Command1, &QPushButton::clicked, this, &frmLogin::Command1_Click);
     connect(m_Command2, &QPushButton::clicked, this, &frmLogin::Command2_Click);
     connect(m_FXPassword, &QLineEdit::returnPressed, this, &frmLogin::Command1_Click);
+    connect(m_FXUser, &QLineEdit::returnPressed, this, [this] {
+        if (m_FXPassword->text().isEmpty())
+            m_FXPassword->setFocus(Qt::TabFocusReason);
+        else
+            Command1_Click();
+    });
 
     Form_Load();
 }

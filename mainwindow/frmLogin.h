@@ -9,7 +9,8 @@ class QPushButton;
 namespace orvane {
 
 // The technician's login: user name and password, OK or Cancelar. OK, Enter in the
-// password and Cancelar only hide the window; the caller reads the answer afterwards.
+// password (or in the user name with a password filled in) and Cancelar only hide the
+// window; the caller reads the answer afterwards.
 class frmLogin : public QDialog {
     Q_OBJECT
 

@@ -9,6 +9,8 @@
 #include "foundation/services/UiService.h"
 #include "foundation/ui/Accessibility.h"
 #include "foundation/ui/ClickableLabel.h"
+#include "foundation/ui/ColumnLayout.h"
+#include "foundation/ui/DatePicker.h"
 #include "foundation/ui/ListFill.h"
 #include "foundation/ui/ReportList.h"
 #include "foundation/ui/Twips.h"
@@ -16,6 +18,7 @@
 #include "mainwindow/LoginCheck.h"
 #include "mainwindow/QueueQueries.h"
 #include "mainwindow/QueueRow.h"
+#include "mainwindow/RequestQueues.h"
 #include "mainwindow/SessionUser.h"
 #include "mainwindow/frmLogin.h"
 
@@ -85,7 +88,7 @@ QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 
 QDateEdit *makeDatePicker(const char *name, QWidget *parent)
 {
-    auto *picker = new QDateEdit(parent);
+    auto *picker = new DatePicker(parent);
     picker->setObjectName(QString::fromLatin1(name));
     picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     picker->setCalendarPopup(true);
@@ -127,8 +130,7 @@ frmMain::frmMain(QWidget *parent)
     setObjectName(kFrmMain);
     setWindowTitle(QStringLiteral("Orvane - Helvora"));
     setWindowIcon(picture("orvane"));
-    // Below this the controls are clipped rather than squeezed further.
-    setMinimumSize(kMinWidthTwips / kTwipsPerPixel, kMinHeightTwips / kTwipsPerPixel);
+    // The smallest size is the layout's own: below it controls would overlap.
 
     buildHeader();
     buildWorkAreas();
@@ -151,7 +153,8 @@ frmMain::frmMain(QWidget *parent)
     workHead->addWidget(m_FXTodos);
     work->addLayout(workHead);
     work->addWidget(m_ListView4);
-    lists->addLayout(work, 0);
+    // The work list and the call log share the width 2 : 3, so a wide screen widens both.
+    lists->addLayout(work, 2);
     auto *calls = new QVBoxLayout;
     auto *callsHead = new QHBoxLayout;
     callsHead->addWidget(m_Label7);
@@ -164,7 +167,7 @@ frmMain::frmMain(QWidget *parent)
     callsHead->addWidget(m_FXData_Fim);
     calls->addLayout(callsHead);
     calls->addWidget(m_ListView1);
-    lists->addLayout(calls, 1);
+    lists->addLayout(calls, 3);
     layout->addLayout(lists);
 
     auto *queues = new QHBoxLayout;
@@ -274,7 +277,8 @@ void frmMain::buildWorkAreas()
     m_ListView4->setColumnHidden(4, true);
     m_ListView4->setColumnHidden(5, true);
     m_ListView4->setIconSet({{QStringLiteral("1"), picture("work-running")}});
-    m_ListView4->setFixedSize(430, 150);
+    m_ListView4->setMinimumWidth(300);
+    m_ListView4->setFixedHeight(150);
 
     m_Label7 = makeLabel("Label7", QStringLiteral("Serviço Telefónico:"), this);
     m_FXTel = new QCheckBox(QStringLiteral("Ligado"), this);
@@ -297,17 +301,10 @@ void frmMain::buildWorkAreas()
     m_Command1 = new QPushButton(QStringLiteral("Procurar"), m_Frame2);
     m_Command1->setObjectName(QStringLiteral("Command1"));
     m_Command1->setIcon(picture("search"));
-    m_TabStrip1 = new QTabBar(m_Frame2);
-    m_TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
-    m_TabStrip1->setExpanding(false);
-    m_TabStrip1->setDrawBase(true);
-    for (int tab = 1; tab <= QueueQueries::kTabCount; ++tab) {
-        const int i = m_TabStrip1->addTab(QueueQueries::designCaption(tab));
-        m_TabStrip1->setTabData(i, QueueQueries::tag(tab));
-    }
-    m_ListView2 =
-        makeList("ListView2", QueueRow::headers(), {70, 140, 55, 150, 110, 80, 210, 90, 140, 90}, m_Frame2);
-    m_ListView2->setIconSet(QueueRow::iconSet());
+    m_queues = new RequestQueues(
+        *this, [this] { return licServerUp(); }, m_Frame2);
+    m_TabStrip1 = m_queues->TabStrip1();
+    m_ListView2 = m_queues->ListView2();
 
     m_Frame4 = new QFrame(m_Frame2);
     m_Frame4->setObjectName(QStringLiteral("Frame4"));
@@ -334,6 +331,13 @@ void frmMain::buildWorkAreas()
                   QStringLiteral("Status"), QStringLiteral("Data Fecho"), QStringLiteral("Técnico")},
                  {120, 65, 150, 120, 220, 90, 120, 90}, m_Frame4);
     m_ListView3->setIconSet(QueueRow::iconSet());
+    // Should these lists be sorted, numbers, durations and dates go by value.
+    m_ListView3->setColumnSortKind(0, SortKind::DateTime);
+    m_ListView3->setColumnSortKind(1, SortKind::Number);
+    m_ListView3->setColumnSortKind(6, SortKind::DateTime);
+    m_ListView4->setColumnSortKind(0, SortKind::Number);
+    m_ListView4->setColumnSortKind(3, SortKind::Duration);
+    m_ListView1->setColumnSortKind(0, SortKind::DateTime);
 
     auto *statsHead = new QHBoxLayout;
     statsHead->addWidget(m_FXUtilizador_ID_Label);
@@ -361,6 +365,31 @@ void frmMain::buildWorkAreas()
     frame2->setSpacing(0);
     frame2->addLayout(tabs);
     frame2->addLayout(pane, 1);
+
+    // Dates, numbers and short words fit their content; the free texts share the rest
+    // (same weights as the window's growth below).
+    const QString date = QStringLiteral("00-00-0000 00:00:00");
+    const QString number = QStringLiteral("000 000 000 000");
+    m_columnsListView1 = new ColumnLayout(m_ListView1, QStringLiteral("ListView1"));
+    m_columnsListView1->setFixed(0, QStringLiteral("0000-00-00 00:00"));
+    m_columnsListView1->setFixed(1, number);
+    m_columnsListView1->setShare(2, 1.0);
+    m_columnsListView1->setFixed(3, number);
+    m_columnsListView1->setFixed(4, QStringLiteral("OK"));
+    m_columnsListView3 = new ColumnLayout(m_ListView3, QStringLiteral("ListView3"));
+    m_columnsListView3->setFixed(0, date);
+    m_columnsListView3->setFixed(1, QStringLiteral("0 000"));
+    m_columnsListView3->setFixed(2, QStringLiteral("Farmácia Central Lda"));
+    m_columnsListView3->setShare(3, 0.3);
+    m_columnsListView3->setShare(4, 0.2);
+    m_columnsListView3->setShare(5, 0.5);
+    m_columnsListView3->setFixed(6, date);
+    m_columnsListView3->setFixed(7, QStringLiteral("nnnnnnnnnn"));
+    m_columnsListView4 = new ColumnLayout(m_ListView4, QStringLiteral("ListView4"));
+    m_columnsListView4->setFixed(0, QStringLiteral("000 000"));
+    m_columnsListView4->setShare(1, 0.4);
+    m_columnsListView4->setShare(2, 0.6);
+    m_columnsListView4->setFixed(3, QStringLiteral("00:00:00"));
 
     m_sharesListView1 = new ColumnShares(m_ListView1->header());
     m_sharesListView1->setShare(2, 1.0);
@@ -448,9 +477,6 @@ void frmMain::wireEvents()
     connect(m_TabStrip1, &QTabBar::currentChanged, this, &frmMain::TabStrip1_Click);
     connect(m_Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 
-    connect(m_ListView2, &ReportList::headerClicked, this,
-            [this](int column) { m_ListView2->sortByText(column, Qt::AscendingOrder); });
-    connect(m_ListView2, &ReportList::rowActivated, this, &frmMain::mnPedidosAbrir_Click);
     for (ReportList *list : {m_ListView1, m_ListView2, m_ListView4}) {
         connect(list, &ReportList::rowClicked, this, [this] { m_itemClicked = true; });
         connect(list, &ReportList::mouseReleased, this,
@@ -562,6 +588,20 @@ void frmMain::buildKeyboard()
                 selectTab(tab);
         });
     }
+    // Next and previous queue as in any tabbed window, round from the last to the first.
+    auto step = [this](int by) {
+        if (!queuesReady())
+            return;
+        const int count = QueueQueries::kTabCount;
+        selectTab((selectedTab() - 1 + by + count) % count + 1);
+    };
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        shortcut(keys, [step] { step(1); });
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        shortcut(keys, [step] { step(-1); });
 }
 
 bool frmMain::queuesReady() const
@@ -871,6 +911,9 @@ void frmMain::loginLoop()
         }
         m_FXUtilizador->setText(answer.user);
         RememberedLogin::store(answer.user, answer.password);
+        for (ColumnLayout *columns :
+             {m_queues->columns(), m_columnsListView1, m_columnsListView3, m_columnsListView4})
+            columns->setUser(answer.user);
         Fill_Assist(0);
         m_loggedIn = true;
         m_ListView2->show();
@@ -939,91 +982,22 @@ double frmMain::columnWidthTwips(const ReportList *list, int column) const
 
 int frmMain::selectedTab() const
 {
-    return m_TabStrip1->currentIndex() + 1;
+    return m_queues->selectedTab();
 }
 
 void frmMain::selectTab(int tab)
 {
-    m_TabStrip1->setCurrentIndex(tab - 1);
+    m_queues->selectTab(tab);
 }
 
 void frmMain::Fill_Assist(int assistId)
 {
-    guarded(proc("Fill_Assist", ReportRule::Plain, true), [this, assistId] {
-        const QString remembered = m_ListView2->rowCount() > 0 ? m_ListView2->selectedKey() : QString();
-        if (!licServerUp())
-            return;
-        if (assistId != 0) {
-            const QString key = QLatin1Char('#') + QString::number(assistId);
-            const int row = m_ListView2->indexOfKey(key);
-            if (row >= 0)
-                refreshQueueRow(row, assistId);
-            else
-                fillQueue(selectedTab());
-            selectAndShow(key);
-        } else {
-            fillQueue(selectedTab());
-            selectAndShow(remembered);
-        }
-        Fill_Working();
-        Fill_Totais();
-    });
-}
-
-void frmMain::fillQueue(int tab)
-{
-    const std::optional<QString> sql = QueueQueries::listQuery(tab, userName());
-    if (!sql) {
-        m_ListView2->clear();
-        return;
-    }
-    Recordset rs = m_cnLic->execute(*sql);
-    ReportList::Batch batch(*m_ListView2);
-    m_ListView2->clear();
-    const QueueRowReader reader(rs);
-    for (; !rs.eof(); rs.moveNext()) {
-        const QueueRow r = reader.read(rs);
-        const int row = m_ListView2->addRow(r.key, r.texts, r.icon);
-        m_ListView2->setRowColor(row, r.color);
-        m_ListView2->setRowBold(row, r.bold);
-    }
-    rs.close();
-}
-
-void frmMain::refreshQueueRow(int row, int assistId)
-{
-    Recordset rs = m_cnLic->execute(QueueQueries::rowQuery(assistId));
-    if (!rs.eof()) {
-        const QueueRow r = QueueRow::fromRecord(rs);
-        for (int c = 0; c < r.texts.size(); ++c)
-            m_ListView2->setText(row, c, r.texts[c]);
-        m_ListView2->setIcon(row, r.icon);
-        m_ListView2->setRowColor(row, r.color);
-        m_ListView2->setRowBold(row, r.bold);
-    }
-    rs.close();
-}
-
-void frmMain::selectAndShow(const QString &key)
-{
-    if (!key.isEmpty())
-        m_ListView2->selectKey(key); // also scrolls it into view
+    m_queues->Fill_Assist(assistId);
 }
 
 void frmMain::Fill_Totais()
 {
-    guarded(proc("Fill_Totais", ReportRule::Plain), [this] {
-        for (int tab = 1; tab <= QueueQueries::kTabCount; ++tab) {
-            const std::optional<QString> sql = QueueQueries::counterQuery(tab, userName());
-            if (!sql)
-                continue;
-            Recordset rs = m_cnLic->execute(*sql);
-            const QVariant count = rs.eof() ? QVariant() : rs.field(QStringLiteral("no"));
-            rs.close();
-            const QString tag = m_TabStrip1->tabData(tab - 1).toString();
-            m_TabStrip1->setTabText(tab - 1, QueueQueries::countedCaption(tag, count));
-        }
-    });
+    m_queues->Fill_Totais();
 }
 
 void frmMain::TabStrip1_Click()
@@ -1044,17 +1018,6 @@ void frmMain::TabStrip1_Click()
                 QStringLiteral("username"), QStringLiteral("user_id"), *m_cnLic, true);
     m_FXUtilizador_ID->setCurrentIndex(m_FXUtilizador_ID->findText(userName(), Qt::MatchExactly));
     Fill_Stats();
-}
-
-bool frmMain::openEditor(int assistId)
-{
-    const EditorOpener &opener = editorOpener();
-    if (!opener)
-        return false;
-    EditorRequest request;
-    request.assistId = assistId;
-    opener(*this, request);
-    return true;
 }
 
 void frmMain::listMouseReleased(ReportList *list, Qt::MouseButton button)
@@ -1086,39 +1049,17 @@ void frmMain::showPedidosMenu(const QPoint &globalPos)
 
 void frmMain::mnPedidosNovo_Click()
 {
-    guarded(proc("mnPedidosNovo_Click", ReportRule::PlainIgnore364, true), [this] { openEditor(0); });
+    m_queues->mnPedidosNovo_Click();
 }
 
 void frmMain::mnPedidosAbrir_Click()
 {
-    if (m_ListView2->rowCount() == 0)
-        return;
-    guarded(proc("mnPedidosAbrir_Click", ReportRule::Plain, true), [this] {
-        const QString key = m_ListView2->selectedKey();
-        if (!key.isEmpty())
-            openEditor(key.mid(1).toInt());
-    });
+    m_queues->mnPedidosAbrir_Click();
 }
 
 void frmMain::mnPedidosProcurar_Click()
 {
-    guarded(proc("mnPedidosProcurar_Click", ReportRule::Plain), [this] {
-        const std::optional<QString> typed =
-            ui().inputBox(QStringLiteral("Digite o Nº de Pedido (PA):"),
-                          QStringLiteral("Procurar Pedido de Assistência"), QString());
-        if (!typed || typed->trimmed().isEmpty())
-            return;
-        BusyCursor busy;
-        Recordset rs = m_cnLic->execute(QueueQueries::searchQuery(*typed));
-        const QVariant id = rs.eof() ? QVariant() : rs.field(QStringLiteral("assist_id"));
-        rs.close();
-        if (!id.isNull()) {
-            openEditor(id.toInt());
-            return;
-        }
-        busy.release();
-        ui().message(QStringLiteral("PA não encontrado."), MsgIcon::Information, kAppTitle);
-    });
+    m_queues->mnPedidosProcurar_Click();
 }
 
 void frmMain::mnPedidosRefrescar_Click()
@@ -1128,23 +1069,7 @@ void frmMain::mnPedidosRefrescar_Click()
 
 void frmMain::Command1_Click()
 {
-    guarded(proc("Command1_Click", ReportRule::Filtered), [this] {
-        const std::optional<QString> typed = ui().inputBox(QStringLiteral("Digite o nº de Pedido (PA):"),
-                                                           QStringLiteral("Procurar Nº Pedido"), QString());
-        if (!typed || typed->isEmpty())
-            return;
-        Recordset rs = m_cnLic->execute(QueueQueries::searchButtonQuery(*typed));
-        if (rs.eof()) {
-            rs.close();
-            ui().message(QStringLiteral("O pedido nº '") + *typed + QStringLiteral("' não existe. "),
-                         MsgIcon::Information, kAppTitle);
-            return;
-        }
-        const int id = rs.field(QStringLiteral("assist_id")).toInt();
-        rs.close();
-        BusyCursor busy;
-        openEditor(id);
-    });
+    m_queues->Command1_Click();
 }
 
 } // namespace orvane

@@ -22,9 +22,11 @@ class QTimer;
 namespace orvane {
 
 class ClickableLabel;
+class ColumnLayout;
 class ColumnShares;
 class Connection;
 class ReportList;
+class RequestQueues;
 
 // The main window: header with the state of the three links, the work in progress, the
 // call log, the request queues and the daily statistics. The work list, the call log,
@@ -78,7 +80,8 @@ public:
     void Fill_Calls();
     void Fill_Stats();
 
-    // Queues.
+    // Queues, kept by RequestQueues; these forward to it.
+    RequestQueues *queues() const { return m_queues; }
     void Fill_Totais();
     void TabStrip1_Click();
     int selectedTab() const; // 1 to 8
@@ -167,15 +170,11 @@ private:
     LoginAnswer askLogin(const QString &user, const QString &password);
     void setLicAreas(bool up);
     void setMainAreas(bool up);
-    void fillQueue(int tab);
-    void refreshQueueRow(int row, int assistId);
-    void selectAndShow(const QString &key);
     void listMouseReleased(ReportList *list, Qt::MouseButton button);
     void showListMenu(ReportList *list, const QPoint &globalPos);
     void buildKeyboard();
     void refreshFocusedList();
     bool queuesReady() const;
-    bool openEditor(int assistId);
     void unloadProgram();
 
     std::unique_ptr<Connection> m_cnLic;
@@ -186,7 +185,6 @@ private:
     bool m_itemClicked = false;
     bool m_autoStart = true;
     bool m_started = false;
-    int m_sortColumn = -1;
     QSize m_previousTwips;
 
     // Header band.
@@ -217,6 +215,7 @@ private:
     ReportList *m_ListView1;
 
     // Queues and statistics.
+    RequestQueues *m_queues;
     QFrame *m_Frame2;
     QPushButton *m_Command1;
     QTabBar *m_TabStrip1;
@@ -233,6 +232,9 @@ private:
     ColumnShares *m_sharesListView1;
     ColumnShares *m_sharesListView2;
     ColumnShares *m_sharesListView3;
+    ColumnLayout *m_columnsListView1;
+    ColumnLayout *m_columnsListView3;
+    ColumnLayout *m_columnsListView4;
 
     QMenu *m_mnCalls;
     QAction *m_mnCallsRegistarPedido;

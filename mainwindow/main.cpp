@@ -9,6 +9,7 @@
 #include "worktime/Install.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -27,6 +28,15 @@ int main(int argc, char *argv[])
     // The main window starts only the timers whose procedures are installed before it shows.
     orvane::installTelephony(main);
     orvane::installWorktime(main);
+    // Drafts of new requests that a crash left unsaved are offered once the technician is in.
+    main.fillWorkingHook = [fill = main.fillWorkingHook, &main, offered = false]() mutable {
+        if (fill)
+            fill();
+        if (!offered && main.licServerUp()) {
+            offered = true;
+            QTimer::singleShot(0, &main, [&main] { orvane::offerNewRequestDrafts(main); });
+        }
+    };
     // The program ends with its main window, also when the login ends it before the loop runs.
     QObject::connect(&main, &orvane::frmMain::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     main.show();

@@ -2,9 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -106,20 +110,75 @@ void setPinger(Pinger *p)
     g_pinger = p;
 }
 
+int IcmpPinger::startLookup(const QString &name, QObject *context, LookupDone done)
+{
+    return QHostInfo::lookupHost(name, context, std::move(done));
+}
+
+void IcmpPinger::abortLookup(int id)
+{
+    QHostInfo::abortHostLookup(id);
+}
+
 EchoResult IcmpPinger::echo(const QString &address)
 {
     EchoResult result;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo *found = nullptr;
-    const QByteArray host = address.trimmed().toUtf8();
-    if (host.isEmpty() || getaddrinfo(host.constData(), nullptr, &hints, &found) != 0 || !found) {
+    // The name look-up and the echo share one wait, so the check never holds the user
+    // longer than the echo alone would.
+    QElapsedTimer budget;
+    budget.start();
+    const QString host = address.trimmed();
+    if (host.isEmpty()) {
         result.outcome = EchoResult::Unresolved;
         return result;
     }
     sockaddr_in target{};
-    std::memcpy(&target, found->ai_addr, sizeof target);
-    freeaddrinfo(found);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_flags = AI_NUMERICHOST; // an address in any of its written forms, never a look-up
+    addrinfo *found = nullptr;
+    if (getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) == 0 && found) {
+        std::memcpy(&target, found->ai_addr, sizeof target);
+        freeaddrinfo(found);
+    } else if (!QHostAddress().setAddress(host)) {
+        // A name: resolved on Qt's look-up threads while this one keeps serving events.
+        std::optional<QHostInfo> info;
+        QEventLoop loop;
+        QObject context;
+        const int lookup = startLookup(host, &context, [&](const QHostInfo &answer) {
+            info = answer;
+            loop.quit();
+        });
+        if (!info) {
+            QTimer::singleShot(int(std::max<qint64>(0, kTimeoutMs - budget.elapsed())), &loop,
+                               &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (!info) {
+            abortLookup(lookup);
+            result.outcome = EchoResult::TimedOut;
+            return result;
+        }
+        const QList<QHostAddress> addresses = info->addresses();
+        const auto v4 = std::find_if(addresses.cbegin(), addresses.cend(), [](const QHostAddress &a) {
+            return a.protocol() == QAbstractSocket::IPv4Protocol;
+        });
+        if (info->error() != QHostInfo::NoError || v4 == addresses.cend()) {
+            result.outcome = EchoResult::Unresolved;
+            return result;
+        }
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = htonl(v4->toIPv4Address());
+    } else {
+        // An IPv6 address: the echo is IPv4 only.
+        result.outcome = EchoResult::Unresolved;
+        return result;
+    }
+    const qint64 left = kTimeoutMs - budget.elapsed();
+    if (left <= 0) {
+        result.outcome = EchoResult::TimedOut;
+        return result;
+    }
 
     bool raw = false;
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
@@ -195,7 +254,7 @@ EchoResult IcmpPinger::echo(const QString &address)
             return;
         }
     });
-    timer.start(kTimeoutMs);
+    timer.start(int(left));
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
 }

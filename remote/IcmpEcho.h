@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QHostInfo;
+class QObject;
 
 namespace orvane {
 
@@ -24,7 +28,8 @@ public:
     virtual EchoResult echo(const QString &address) = 0;
 };
 
-// An ICMP datagram ("ping") socket, or a raw socket where those are not allowed.
+// An ICMP datagram ("ping") socket, or a raw socket where those are not allowed. A host
+// name is resolved without blocking, within the same wait as the echo.
 class IcmpPinger : public Pinger {
 public:
     EchoResult echo(const QString &address) override;
@@ -33,6 +38,13 @@ public:
     static constexpr int kTimeToLive = 255;
     static constexpr int kTimeoutMs = 2000;
     static constexpr int kReplyBufferSize = 163;
+
+protected:
+    using LookupDone = std::function<void(const QHostInfo &)>;
+    // Starts resolving a host name; done runs later on this thread unless context is
+    // gone by then. Returns an id for abortLookup.
+    virtual int startLookup(const QString &name, QObject *context, LookupDone done);
+    virtual void abortLookup(int id);
 };
 
 // The pinger the status check uses; tests install a scripted one (not owned; nullptr

@@ -5,6 +5,7 @@
 #include "foundation/ui/Accessibility.h"
 #include "foundation/ui/ControlValues.h"
 #include "foundation/ui/ListFill.h"
+#include "remote/RemoteSettings.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -122,7 +123,8 @@ frmPedidoTerminal::frmPedidoTerminal(QWidget *owner) : QDialog(owner)
     setTabOrder(Command1, Command2);
 
     FXUtilizador_ID_DameWare->addItem(QStringLiteral("[Administrator Account]"));
-    FXUtilizador_ID_DameWare->addItem(QStringLiteral("vantora"));
+    // The account the launch will use, as configured on this machine.
+    FXUtilizador_ID_DameWare->addItem(RemoteSettings::load().supportAccount);
     FXUtilizador_ID_DameWare->setCurrentIndex(1);
     Option4->setChecked(true);
     Option4_Click();

@@ -27,10 +27,28 @@ bool General::publish()
         return false;
     if (!m_bus.registerObject(QString::fromLatin1(kPath), this, QDBusConnection::ExportAllSlots))
         return false;
+    return takeName();
+}
+
+bool General::takeName()
+{
     return m_bus.registerService(QString::fromLatin1(kService));
 }
 
+void General::releaseName()
+{
+    m_bus.unregisterService(QString::fromLatin1(kService));
+}
+
 void General::enqueue(const QDBusMessage &call, std::function<void()> work)
+{
+    enqueue(call, Work([work = std::move(work)]() -> std::optional<QString> {
+                work();
+                return std::nullopt;
+            }));
+}
+
+void General::enqueue(const QDBusMessage &call, Work work)
 {
     call.setDelayedReply(true);
     m_queue.enqueue({call, std::move(work)});
@@ -50,9 +68,11 @@ void General::runNext()
         return;
     const Pending next = m_queue.dequeue();
     m_running = true;
-    next.work();
+    const std::optional<QString> failed = next.work();
     m_running = false;
-    m_bus.send(next.call.createReply());
+    // The caller's own fallback runs on an error; a plain reply would tell it all is well.
+    m_bus.send(failed ? next.call.createErrorReply(QString::fromLatin1(kNotSavedError), *failed)
+                      : next.call.createReply());
     if (!m_queue.isEmpty())
         scheduleNext();
     endWhenIdle();
@@ -73,8 +93,9 @@ void General::CheckReports(const QDBusMessage &call)
 void General::Report(const QString &stApplication, const QString &stModule, const QString &stClass,
                      const QString &stProcedure, const QString &stDescription, const QDBusMessage &call)
 {
-    enqueue(call,
-            [=, this] { m_reporter.Report(stApplication, stModule, stClass, stProcedure, stDescription); });
+    enqueue(call, Work([=, this] {
+                return m_reporter.Report(stApplication, stModule, stClass, stProcedure, stDescription);
+            }));
 }
 
 void General::SQLReconnectShow(const QDBusMessage &call)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QQueue>
 #include <functional>
+#include <optional>
 
 namespace orvane {
 
@@ -19,12 +20,17 @@ class General : public QObject {
 public:
     static constexpr const char *kService = "org.vantora.Faultline";
     static constexpr const char *kPath = "/General";
+    // The error a Report gets when its report could not be saved.
+    static constexpr const char *kNotSavedError = "org.vantora.Faultline.Error.NotSaved";
 
     General(Reporter &reporter, QDBusConnection bus, QObject *parent = nullptr);
     ~General() override;
 
     // Exports the object and takes the name; false when the name is taken or there is no bus.
     bool publish();
+    // Gives the name up, or takes it again; calls already routed here still arrive.
+    void releaseName();
+    bool takeName();
     // No call is running or waiting.
     bool isIdle() const { return !m_running && m_queue.isEmpty(); }
 
@@ -55,10 +61,13 @@ Q_SIGNALS:
     void finished();
 
 private:
+    // A call's work gives the reason it failed, or nothing.
+    using Work = std::function<std::optional<QString>()>;
     struct Pending {
         QDBusMessage call;
-        std::function<void()> work;
+        Work work;
     };
+    void enqueue(const QDBusMessage &call, Work work);
     void enqueue(const QDBusMessage &call, std::function<void()> work);
     void scheduleNext();
     void runNext();

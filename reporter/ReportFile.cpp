@@ -4,18 +4,198 @@
 #include "foundation/platform/Cp1252.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <filesystem>
-#include <system_error>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvane {
 
+namespace {
+
+// A writer that holds the lock longer than this has stopped; the change is given up.
+constexpr int kLockWaitMs = 10000;
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+ReportFile::Result notWritten(const QString &why)
+{
+    return {ReportFile::Outcome::NotWritten, why};
+}
+
+// flock belongs to the open file description: no other descriptor this process opens or
+// closes can drop it, and the system drops it when the holder dies.
+class FolderLock {
+public:
+    explicit FolderLock(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno == EACCES)
+            m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) {
+            m_why = systemReason(errno);
+            return;
+        }
+        // A holder keeps it for one rewrite of a small file. Waiting in short steps, and not
+        // for ever, keeps a stopped holder from freezing the caller for good.
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                m_why = systemReason(errno);
+                return;
+            }
+            if (waited.hasExpired(kLockWaitMs)) {
+                m_why = QStringLiteral("another process holds %1").arg(path);
+                return;
+            }
+            ::usleep(2000);
+        }
+        m_locked = true;
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    bool locked() const { return m_locked; }
+    QString why() const { return m_why; }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+    QString m_why;
+};
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Only a writer holding the lock makes scratch files, so those found by the holder were
+// left by one that died.
+void removeLeftScratch(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList({QStringLiteral("ErrorReport.*.tmp"), QStringLiteral("ErrorReport.tmp")}, QDir::Files))
+        QFile::remove(dir.filePath(name));
+}
+
+struct Existing {
+    bool present = false;
+    mode_t mode = 0;
+    QByteArray bytes;
+};
+
+std::optional<Existing> readExisting(const QString &path, QString &why)
+{
+    Existing e;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return e;
+        why = systemReason(errno);
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+        return std::nullopt;
+    }
+    e.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        why = file.errorString();
+        return std::nullopt;
+    }
+    e.present = true;
+    e.mode = st.st_mode & 07777;
+    return e;
+}
+
+// The new file is complete and on the disk before it takes the report file's name; until
+// then the old file stays as it was.
+ReportFile::Result replaceFile(const QString &folder, const QString &path, const QByteArray &content,
+                               mode_t mode)
+{
+    QByteArray scratch;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        scratch = QFile::encodeName(folder) + "/ErrorReport." + QByteArray::number(::getpid()) + '.' +
+                  QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
+        fd = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return notWritten(systemReason(errno));
+    if (mode)
+        ::fchmod(fd, mode);
+    int error = 0;
+    const char *data = content.constData();
+    qsizetype left = content.size();
+    while (left > 0 && !error) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n > 0) {
+            data += n;
+            left -= n;
+        }
+    }
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(scratch.constData(), QFile::encodeName(path).constData()) != 0)
+        error = errno;
+    if (error) {
+        ::unlink(scratch.constData());
+        return notWritten(systemReason(error));
+    }
+    syncFolder(folder);
+    return {};
+}
+
+} // namespace
+
 ReportFile::ReportFile(QString folder) : m_folder(std::move(folder)) {}
+
+QString ReportFile::standardFolder()
+{
+    // Without a common data folder named, the platform falls back on the user's data
+    // folder itself, while scripts/run.sh names "orvane" below it. The bus that starts
+    // Faultline and the shell that runs "--check-reports" may differ in that, so the
+    // reporter settles on the one folder the README gives for both.
+    QString base = qEnvironmentVariable("ORVANE_COMMON_APPDATA").trimmed();
+    if (base.isEmpty())
+        base =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orvane");
+    else
+        base = SpecialFolder(kFolderCommonAppData);
+    return base + QStringLiteral("/Deri07");
+}
 
 ReportFile ReportFile::standard()
 {
-    return ReportFile(SpecialFolder(kFolderCommonAppData) + QStringLiteral("/Deri07"));
+    return ReportFile(standardFolder());
 }
 
 QString ReportFile::path() const
@@ -23,9 +203,9 @@ QString ReportFile::path() const
     return m_folder + QStringLiteral("/ErrorReport.txt");
 }
 
-QString ReportFile::scratchPath() const
+QString ReportFile::lockPath() const
 {
-    return m_folder + QStringLiteral("/ErrorReport.tmp");
+    return m_folder + QStringLiteral("/ErrorReport.lock");
 }
 
 QStringList ReportFile::splitLines(const QString &text)
@@ -58,6 +238,7 @@ QByteArray ReportFile::encodeLines(const QStringList &lines)
 
 std::optional<QStringList> ReportFile::readLines() const
 {
+    // No lock: the file is only ever replaced whole, so a reader sees one version of it.
     QFile file(path());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -67,53 +248,87 @@ std::optional<QStringList> ReportFile::readLines() const
     return splitLines(fromCp1252(bytes));
 }
 
-ReportFile::AppendResult ReportFile::append(const ReportRecord &record) const
+QList<ReportRecord> ReportFile::records(const QStringList &lines)
 {
-    QStringList lines;
-    if (!QFileInfo::exists(m_folder)) {
-        if (!QDir().mkdir(m_folder))
-            return AppendResult::NoFolder;
-    } else if (QFileInfo::exists(path())) {
-        // Saved records that cannot be read must not be replaced by the new one alone.
-        const std::optional<QStringList> saved = readLines();
-        if (!saved)
-            return AppendResult::NotWritten;
-        lines = *saved;
+    QList<ReportRecord> out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i) != ReportRecord::kMarker)
+            continue;
+        out << ReportRecord{lines.value(i + 1), lines.value(i + 2), lines.value(i + 3),
+                            lines.value(i + 4), lines.value(i + 5), lines.value(i + 6)};
+        i += 6;
     }
-    lines << record.fileLines();
-    return writeScratchAndReplace(encodeLines(lines)) ? AppendResult::Appended : AppendResult::NotWritten;
+    return out;
 }
 
-bool ReportFile::replaceWith(const QStringList &lines) const
+ReportFile::Result ReportFile::append(const ReportRecord &record) const
 {
-    return writeScratchAndReplace(encodeLines(lines));
+    // Another reporter may be making the folder at this very moment: that is no failure.
+    if (::mkdir(QFile::encodeName(m_folder).constData(), 0777) != 0 && errno != EEXIST)
+        return {Outcome::NoFolder, systemReason(errno)};
+    const FolderLock lock(lockPath());
+    if (!lock.locked())
+        return notWritten(lock.why());
+    removeLeftScratch(m_folder);
+    QString why;
+    // Saved records that cannot be read must not be replaced by the new one alone.
+    std::optional<Existing> existing = readExisting(path(), why);
+    if (!existing)
+        return notWritten(why);
+    QByteArray content = existing->bytes;
+    // A last line without its end would swallow the new record's empty first line.
+    if (!content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r'))
+        content += "\r\n";
+    content += encodeLines(record.fileLines());
+    return replaceFile(m_folder, path(), content, existing->mode);
 }
 
-bool ReportFile::remove() const
+ReportFile::Result ReportFile::removeRecords(const QList<ReportRecord> &sent) const
 {
-    return QFile::remove(path()) || !QFileInfo::exists(path());
+    if (sent.isEmpty())
+        return {};
+    const FolderLock lock(lockPath());
+    if (!lock.locked())
+        return notWritten(lock.why());
+    removeLeftScratch(m_folder);
+    QString why;
+    const std::optional<Existing> existing = readExisting(path(), why);
+    if (!existing)
+        return notWritten(why);
+    if (!existing->present)
+        return {};
+
+    QList<ReportRecord> toRemove = sent;
+    QStringList kept;
+    for (const ReportRecord &r : records(splitLines(fromCp1252(existing->bytes)))) {
+        const qsizetype found = toRemove.indexOf(r);
+        if (found >= 0)
+            toRemove.removeAt(found);
+        else
+            kept << r.fileLines();
+    }
+    if (toRemove.size() == sent.size())
+        return {}; // none of them is here any more
+    if (kept.isEmpty()) {
+        if (::unlink(QFile::encodeName(path()).constData()) != 0 && errno != ENOENT)
+            return notWritten(systemReason(errno));
+        syncFolder(m_folder);
+        return {};
+    }
+    return replaceFile(m_folder, path(), encodeLines(kept), existing->mode);
 }
 
-bool ReportFile::writeScratchAndReplace(const QByteArray &content) const
+ReportFile::Result ReportFile::remove() const
 {
-    QFile scratch(scratchPath());
-    if (!scratch.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = scratch.write(content) == content.size() && scratch.flush();
-    scratch.close();
-    if (!written) {
-        scratch.remove();
-        return false;
-    }
-    // rename() replaces the target in one step: the file never goes missing on the way.
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(scratchPath()).toStdString(),
-                            QFile::encodeName(path()).toStdString(), ec);
-    if (ec) {
-        QFile::remove(scratchPath());
-        return false;
-    }
-    return true;
+    if (!QFile::exists(m_folder))
+        return {};
+    const FolderLock lock(lockPath());
+    if (!lock.locked())
+        return notWritten(lock.why());
+    if (::unlink(QFile::encodeName(path()).constData()) != 0 && errno != ENOENT)
+        return notWritten(systemReason(errno));
+    syncFolder(m_folder);
+    return {};
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "reporter/ReportRecord.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,39 +10,51 @@
 namespace orvane {
 
 // The report file "ErrorReport.txt" in the folder "Deri07" below the common application
-// data folder: records of eight lines, CR LF line ends, single-byte code page. It is
-// rewritten whole through the scratch file "ErrorReport.tmp", which replaces it only
-// once complete, so a failed write loses at most the new record.
+// data folder: records of eight lines, CR LF line ends, single-byte code page.
+//
+// Several reporter processes may change it at once (two desktop sessions, a batch sent from
+// a shell while the bus's reporter saves new reports). Every change is made under an
+// exclusive lock on "ErrorReport.lock" in the same folder, on a scratch file of the writer's
+// own that is written, synced and renamed over the report file, so the file is always
+// either the old one or the new one, whole.
 class ReportFile {
 public:
     explicit ReportFile(QString folder);
     // The machine's report file.
     static ReportFile standard();
+    static QString standardFolder();
 
     QString folder() const { return m_folder; }
     QString path() const;
-    QString scratchPath() const;
+    QString lockPath() const;
 
-    enum class AppendResult {
-        Appended,
+    enum class Outcome {
+        Done,
         NoFolder,   // the folder is missing and cannot be made: the user is told
-        NotWritten, // the new record is lost, the saved ones are kept
+        NotWritten, // the file is as it was
     };
-    AppendResult append(const ReportRecord &record) const;
+    struct Result {
+        Outcome outcome = Outcome::Done;
+        QString why; // the system's reason, when not done
+        bool ok() const { return outcome == Outcome::Done; }
+    };
+
+    Result append(const ReportRecord &record) const;
+    // Takes out these records, each once, found by their content; records saved since they
+    // were read stay. The file goes when no record is left.
+    Result removeRecords(const QList<ReportRecord> &sent) const;
+    Result remove() const;
 
     // nullopt when the file is missing or cannot be read.
     std::optional<QStringList> readLines() const;
-    // Leaves exactly these lines in the file (the unsent rest of a cancelled batch).
-    bool replaceWith(const QStringList &lines) const;
-    bool remove() const;
+    // The records as the sender reads them: each marker line and the six lines after it.
+    static QList<ReportRecord> records(const QStringList &lines);
 
     // Lines as the file holds them: CR LF, LF or CR ends a line; the last end adds none.
     static QStringList splitLines(const QString &text);
     static QByteArray encodeLines(const QStringList &lines);
 
 private:
-    bool writeScratchAndReplace(const QByteArray &content) const;
-
     QString m_folder;
 };
 

@@ -28,6 +28,8 @@ struct ReportRecord {
 
     // The eight lines of the record in the report file.
     QStringList fileLines() const;
+
+    bool operator==(const ReportRecord &) const = default;
 };
 
 } // namespace orvane

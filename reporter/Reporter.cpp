@@ -50,18 +50,19 @@ bool Reporter::isSending() const
     return m_check && m_check->isSending();
 }
 
-void Reporter::Report(const QString &stApplication, const QString &stModule, const QString &stClass,
-                      const QString &stProcedure, const QString &stDescription)
+std::optional<QString> Reporter::Report(const QString &stApplication, const QString &stModule,
+                                        const QString &stClass, const QString &stProcedure,
+                                        const QString &stDescription)
 {
     if (stDescription.contains(QLatin1String("Out of memory"), Qt::CaseInsensitive)) {
         ui().message(QStringLiteral("ATENÇÃO: foi detectada uma falha de memória no seu sistema.\n\r\n\r"
                                     "Deve reiniciar a aplicação o mais brevemente possível."),
                      MsgIcon::Information, kCaption);
-        return;
+        return std::nullopt;
     }
     // The caller's reconnect windows deal with lost connections.
     if (containsAny(stDescription, {u"Falha na Ligação", u"Falha na Ligacão", u"Falha na Ligacao"}))
-        return;
+        return std::nullopt;
 
     if (ReporterSettings::showDialog()) {
         frmMsg dialog;
@@ -71,18 +72,23 @@ void Reporter::Report(const QString &stApplication, const QString &stModule, con
         dialog.pProcedure = stProcedure;
         dialog.pDescription = stDescription;
         dialog.exec();
-        return;
+        return std::nullopt;
     }
-    appendToFile({stApplication, stModule, stClass, stProcedure, stDescription,
-                  ReportRecord::fileTime(clock().now())});
+    return appendToFile({stApplication, stModule, stClass, stProcedure, stDescription,
+                         ReportRecord::fileTime(clock().now())});
 }
 
-void Reporter::appendToFile(const ReportRecord &record)
+std::optional<QString> Reporter::appendToFile(const ReportRecord &record)
 {
-    if (ReportFile::standard().append(record) == ReportFile::AppendResult::NoFolder)
+    const ReportFile file = ReportFile::standard();
+    const ReportFile::Result written = file.append(record);
+    if (written.outcome == ReportFile::Outcome::NoFolder)
         ui().message(
             QStringLiteral("Erro: Não foi possível criar a pasta de sistema. Contacte o Administrador."),
             MsgIcon::Critical, QStringLiteral("Pasta de Sistema"));
+    if (written.ok())
+        return std::nullopt;
+    return QStringLiteral("report not saved in %1: %2").arg(file.path(), written.why);
 }
 
 void Reporter::CheckReports()

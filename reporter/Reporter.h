@@ -23,9 +23,11 @@ public:
     static inline const QString kCaption = QStringLiteral("Faultline");
 
     void CheckReports();
-    // Returns when the user has closed whatever it showed.
-    void Report(const QString &stApplication, const QString &stModule, const QString &stClass,
-                const QString &stProcedure, const QString &stDescription);
+    // Returns when the user has closed whatever it showed: the reason when the report was
+    // to be saved and could not be, nothing otherwise.
+    std::optional<QString> Report(const QString &stApplication, const QString &stModule,
+                                  const QString &stClass, const QString &stProcedure,
+                                  const QString &stDescription);
 
     void SQLReconnectShow(const ParentObject &Frm = {});
     void SQLReconnectShutdown(const ParentObject &Frm = {});
@@ -41,7 +43,7 @@ Q_SIGNALS:
     void endRequested();
 
 private:
-    void appendToFile(const ReportRecord &record);
+    std::optional<QString> appendToFile(const ReportRecord &record);
 
     QPointer<frmCheck> m_check;
     // A closed splash releases its reference, so a later reconnect can show it again.

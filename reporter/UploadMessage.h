@@ -22,13 +22,28 @@ public:
 
 // The collector's side: cuts a byte stream into messages of seven fields. A message may
 // arrive in pieces, several may arrive in one piece.
+//
+// Nothing is escaped, so a "#" inside a field cannot be told from a field's end. A message
+// is taken only when it begins with a time and its seventh field is followed by the next
+// message's time, or by a pause or the end of the stream. Fields that make no such message
+// are handed out as one skipped piece, up to the next time, so the messages after them
+// keep their own fields.
 class UploadStreamSplitter {
 public:
+    struct Piece {
+        QStringList fields;   // decoded
+        bool message = false; // false: fields that make no message
+    };
+
     void feed(const QByteArray &bytes);
-    // The next complete message's fields, decoded; nullopt until seven fields are in.
-    std::optional<QStringList> next();
-    // Bytes received that do not yet make a whole message.
+    // The next piece known to be complete. `settled`: the sender paused or closed, so what
+    // has arrived is all there is for now.
+    std::optional<Piece> next(bool settled = false);
+    // Bytes received that are not yet handed out.
     QByteArray pending() const { return m_buffer; }
+
+    // "yyyy-mm-dd hh:mm" or "yyyy-mm-dd hh:mm:ss", as both senders write the first field.
+    static bool isTime(QByteArrayView field);
 
 private:
     QByteArray m_buffer;

@@ -227,6 +227,7 @@ void frmCheck::Command1_Click()
     }
 
     const QString user = SessionUserName();
+    QList<ReportRecord> sent;
     qsizetype next = 0; // the first line not yet read
     const auto readLine = [&] {
         ProgressBar1->setValue(ProgressBar1->value() + 1);
@@ -235,12 +236,11 @@ void frmCheck::Command1_Click()
     while (next < lines.size()) {
         if (m_cancel) {
             // The reports already sent go; the rest stay for another time.
-            m_file.replaceWith(lines.mid(next));
+            removeSent(sent);
             m_link->close();
             backToIdle();
             return;
         }
-        const qsizetype recordStart = next;
         if (readLine() != ReportRecord::kMarker)
             continue;
         ReportRecord record;
@@ -252,7 +252,7 @@ void frmCheck::Command1_Click()
         record.time = readLine();
         if (!m_link->send(UploadMessage::build(record.time, user, record))) {
             // The server went away: this report and the rest were not handed over.
-            m_file.replaceWith(lines.mid(recordStart));
+            removeSent(sent);
             m_link->close();
             ui().message(
                 QStringLiteral("Não foi possível estabelecer ligação para enviar os dados, tente mais "
@@ -261,9 +261,27 @@ void frmCheck::Command1_Click()
             backToIdle();
             return;
         }
+        sent << record;
         UploadLink::waitByClock(kMessageSpacingMs);
     }
-    finishAndEnd();
+    finishAndEnd(sent);
+}
+
+void frmCheck::removeSent(const QList<ReportRecord> &sent)
+{
+    // By content, not by place: reports another reporter saved meanwhile stay, and so does
+    // every report not sent, whole.
+    const ReportFile::Result removed = m_file.removeRecords(sent);
+    if (!removed.ok())
+        tellFileFailure(removed);
+}
+
+void frmCheck::tellFileFailure(const ReportFile::Result &result)
+{
+    ui().message(QStringLiteral("Não foi possível atualizar o ficheiro de relatórios %1: %2. Os relatórios "
+                                "já enviados poderão voltar a ser enviados.")
+                     .arg(m_file.path(), result.why),
+                 MsgIcon::Exclamation, windowTitle());
 }
 
 void frmCheck::backToIdle()
@@ -274,9 +292,9 @@ void frmCheck::backToIdle()
     setSending(false);
 }
 
-void frmCheck::finishAndEnd()
+void frmCheck::finishAndEnd(const QList<ReportRecord> &sent)
 {
-    m_file.remove();
+    removeSent(sent);
     Command1->hide();
     Command2->setText(kFechar);
     ui().message(
@@ -298,8 +316,13 @@ void frmCheck::Command2_Click()
         Command1->hide();
         Command2->setText(kFechar);
     } else if (caption == kFechar) {
-        if (FrameChoice->isVisible() && Option2->isChecked())
-            m_file.remove();
+        if (FrameChoice->isVisible() && Option2->isChecked()) {
+            const ReportFile::Result removed = m_file.remove();
+            if (!removed.ok())
+                ui().message(QStringLiteral("Não foi possível apagar o ficheiro de relatórios %1: %2.")
+                                 .arg(m_file.path(), removed.why),
+                             MsgIcon::Exclamation, windowTitle());
+        }
         close();
         Q_EMIT endRequested();
     }

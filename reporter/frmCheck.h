@@ -43,7 +43,10 @@ private:
     void Command3_Click(); // "Ver Relatório"
     void setSending(bool sending);
     void backToIdle();
-    void finishAndEnd();
+    void finishAndEnd(const QList<ReportRecord> &sent);
+    // Takes the sent reports out of the file; the user hears of it when that fails.
+    void removeSent(const QList<ReportRecord> &sent);
+    void tellFileFailure(const ReportFile::Result &result);
 
     ReportFile m_file;
     QPushButton *Command1;

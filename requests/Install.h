@@ -14,4 +14,9 @@ void installRequests();
 // Fechado" ticked and checked. Null when the new request's chooser was cancelled.
 frmPedido *openRequestEditor(MainHost &host, const EditorRequest &request);
 
+// Offers, one by one, the drafts of new requests that editors left unsaved when the program
+// ended (a crash, a power cut); each one accepted opens in a new editor, each one refused
+// is removed. Run once the technician is logged in.
+void offerNewRequestDrafts(MainHost &host);
+
 } // namespace orvane

@@ -48,33 +48,99 @@ std::optional<qint64> durationMinutes(const QString &text)
     return qint64(std::nearbyint(*value));
 }
 
-QString updateSql(const RequestForm &f, int assistId)
+QList<UpdatePiece> updatePieces(const RequestForm &f)
 {
     const RequestKinds::Flags k = RequestKinds::flags(f.kind);
-    const QString sep = QStringLiteral(", ");
-    QString sql = QStringLiteral("UPDATE tbAssist SET ");
-    sql += QStringLiteral(" cliente_main_id = ") + f.cliente + sep;
-    sql += QStringLiteral(" tipo_id = ") + f.tipo + sep;
-    sql += QStringLiteral(" utilizador_id =  ") + f.utilizador + sep;
-    sql += QStringLiteral(" prioridade_id =  ") + f.prioridade + sep;
-    sql += QStringLiteral(" date_reported = ") + dateLiteral(f.dateReported) + sep;
-    sql += QStringLiteral(" descrit = ") + SqlValue(f.descrit, SqlText) + sep;
-    sql += QStringLiteral(" closed = ") + flag(f.closed) + sep;
-    sql += QStringLiteral(" terceiros = ") + flag(f.terceiros) + sep;
-    sql += QStringLiteral(" date_closed = ") + dateLiteral(f.dateClosed) + sep;
-    sql += QStringLiteral(" date_for_close = ") + dateLiteral(f.dateForClose) + sep;
-    sql += QStringLiteral(" date_agendado = ") + dateLiteral(f.dateAgendado) + sep;
-    sql += QStringLiteral(" descrit_closed = ") + SqlValue(f.descritClosed, SqlText) + sep;
-    sql += QStringLiteral(" tecnico = ") + SqlValue(f.tecnico, SqlText) + sep;
-    sql += QStringLiteral(" duracao = ") + durationLiteral(f.duracao) + sep;
-    sql += QStringLiteral(" sucess = 1, ");
-    sql += QStringLiteral(" garantia = ") + flag(f.garantia) + sep;
-    sql += QStringLiteral(" remote = ") + flag(k.remote) + sep;
-    sql += QStringLiteral(" internet = ") + flag(k.internet) + sep;
-    sql += QStringLiteral(" software = ") + flag(k.software) + sep;
-    sql += QStringLiteral(" presente = ") + flag(k.presente) + QStringLiteral(" ");
-    sql += QStringLiteral(" WHERE assist_id = ") + QString::number(assistId);
-    return sql;
+    using P = UpdatePiece;
+    return {
+        {QStringLiteral("cliente_main_id"), QStringLiteral(" cliente_main_id = "), f.cliente, P::Number},
+        {QStringLiteral("tipo_id"), QStringLiteral(" tipo_id = "), f.tipo, P::Number},
+        {QStringLiteral("utilizador_id"), QStringLiteral(" utilizador_id =  "), f.utilizador, P::Number},
+        {QStringLiteral("prioridade_id"), QStringLiteral(" prioridade_id =  "), f.prioridade, P::Number},
+        {QStringLiteral("date_reported"), QStringLiteral(" date_reported = "), dateLiteral(f.dateReported),
+         P::Date},
+        {QStringLiteral("descrit"), QStringLiteral(" descrit = "), SqlValue(f.descrit, SqlText), P::Text},
+        {QStringLiteral("closed"), QStringLiteral(" closed = "), flag(f.closed), P::Flag},
+        {QStringLiteral("terceiros"), QStringLiteral(" terceiros = "), flag(f.terceiros), P::Flag},
+        {QStringLiteral("date_closed"), QStringLiteral(" date_closed = "), dateLiteral(f.dateClosed),
+         P::Date},
+        {QStringLiteral("date_for_close"), QStringLiteral(" date_for_close = "), dateLiteral(f.dateForClose),
+         P::Date},
+        {QStringLiteral("date_agendado"), QStringLiteral(" date_agendado = "), dateLiteral(f.dateAgendado),
+         P::Date},
+        {QStringLiteral("descrit_closed"), QStringLiteral(" descrit_closed = "),
+         SqlValue(f.descritClosed, SqlText), P::Text},
+        {QStringLiteral("tecnico"), QStringLiteral(" tecnico = "), SqlValue(f.tecnico, SqlText), P::Text},
+        {QStringLiteral("duracao"), QStringLiteral(" duracao = "), durationLiteral(f.duracao), P::Number},
+        {QStringLiteral("garantia"), QStringLiteral(" garantia = "), flag(f.garantia), P::Flag},
+        {QStringLiteral("remote"), QStringLiteral(" remote = "), flag(k.remote), P::Flag},
+        {QStringLiteral("internet"), QStringLiteral(" internet = "), flag(k.internet), P::Flag},
+        {QStringLiteral("software"), QStringLiteral(" software = "), flag(k.software), P::Flag},
+        {QStringLiteral("presente"), QStringLiteral(" presente = "), flag(k.presente), P::Flag},
+    };
+}
+
+QString literalOf(const UpdatePiece &piece, const QVariant &value)
+{
+    switch (piece.kind) {
+    case UpdatePiece::Number:
+        return SqlValue(value, SqlNumber);
+    case UpdatePiece::Date: {
+        // The pickers hold minutes.
+        const auto dt = dateValue(value);
+        if (!dt)
+            return QStringLiteral("null");
+        return dateLiteral(QDateTime(dt->date(), QTime(dt->time().hour(), dt->time().minute())));
+    }
+    case UpdatePiece::Text:
+        return SqlValue(isNullValue(value) ? QVariant() : QVariant(valueText(value)), SqlText);
+    case UpdatePiece::Flag: {
+        const auto n = numberValue(value);
+        return flag(n && *n != 0);
+    }
+    }
+    return {};
+}
+
+bool sameForm(const RequestForm &a, const RequestForm &b)
+{
+    const QList<UpdatePiece> pa = updatePieces(a);
+    const QList<UpdatePiece> pb = updatePieces(b);
+    for (int i = 0; i < pa.size(); ++i) {
+        if (pa.at(i).column != QLatin1String("duracao") && pa.at(i).literal != pb.at(i).literal)
+            return false;
+    }
+    const auto ma = durationMinutes(a.duracao);
+    const auto mb = durationMinutes(b.duracao);
+    if (ma || mb)
+        return ma == mb;
+    return a.duracao.trimmed() == b.duracao.trimmed();
+}
+
+QString updateSql(const RequestForm &f, int assistId)
+{
+    return partialUpdateSql(updatePieces(f), assistId);
+}
+
+QString partialUpdateSql(const QList<UpdatePiece> &pieces, int assistId)
+{
+    // "sucess" sits between the duration and the warranty.
+    static const QStringList kAfterSucess = {QStringLiteral("garantia"), QStringLiteral("remote"),
+                                             QStringLiteral("internet"), QStringLiteral("software"),
+                                             QStringLiteral("presente")};
+    QStringList parts;
+    bool sucess = false;
+    for (const UpdatePiece &p : pieces) {
+        if (!sucess && kAfterSucess.contains(p.column)) {
+            parts << QStringLiteral(" sucess = 1");
+            sucess = true;
+        }
+        parts << p.fixed + p.literal;
+    }
+    if (!sucess)
+        parts << QStringLiteral(" sucess = 1");
+    return QStringLiteral("UPDATE tbAssist SET ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" ") +
+           QStringLiteral(" WHERE assist_id = ") + QString::number(assistId);
 }
 
 QString insertSql(const RequestForm &f)

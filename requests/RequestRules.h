@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -40,7 +41,27 @@ QString durationLiteral(const QString &text);
 // The whole minutes of the box (halves to the even neighbour), when it is a number.
 std::optional<qint64> durationMinutes(const QString &text);
 
+// One assignment of the editor's update: its column, the fixed text before the literal and
+// the literal, with the kind of value it writes.
+struct UpdatePiece {
+    enum Kind { Number, Date, Text, Flag };
+    QString column;
+    QString fixed;
+    QString literal;
+    Kind kind = Text;
+};
+// Every assignment of the update, in the statement's order ("sucess" is not one of them).
+QList<UpdatePiece> updatePieces(const RequestForm &form);
+// The literal that `piece` would write for a value read from the database, to tell
+// whether two changes of one column agree.
+QString literalOf(const UpdatePiece &piece, const QVariant &value);
+
+// The two hold the same values (a duration counts by its minutes, "60,00" as "60").
+bool sameForm(const RequestForm &a, const RequestForm &b);
+
 QString updateSql(const RequestForm &form, int assistId);
+// The update of some of the assignments only, in the statement's order, with sucess = 1.
+QString partialUpdateSql(const QList<UpdatePiece> &pieces, int assistId);
 QString insertSql(const RequestForm &form);
 
 enum class SaveProblem { None, NoCustomer, NoTecnico, NoTipo };

@@ -3,6 +3,8 @@
 #include "requests/RequestRules.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -10,18 +12,58 @@ namespace orvane {
 
 class Connection;
 
-// The statements of the request editor's save, delete and checks, one by one on cnLic and
-// without a transaction: a failure ends the operation after the statements already run.
+// A request as an editor read it: the columns of vwAssist by lower-case name, and the
+// last journal row then, so that what others changed afterwards can be told.
+struct RequestRow {
+    bool found = false;
+    QHash<QString, QVariant> values;
+    qint64 lastJournalId = 0;
+
+    QVariant value(const QString &column) const { return values.value(column); }
+};
+
+// The statements of the request editor's save, delete and checks. A save runs in one
+// transaction: it happens whole or not at all.
 class RequestStore {
 public:
     explicit RequestStore(Connection &cn);
 
-    // An existing request: a journal row for a duration changed by hand (the difference,
-    // under the editor's technician), then the update.
-    void saveExisting(int assistId, const RequestForm &form);
-    // A new request: the insert, its number, and a journal row for a duration other than
-    // "0". Returns 0 when the database gave no number (then nothing is journaled).
+    // "SELECT * FROM vwAssist WHERE assist_id = " and the last journal row of the request.
+    RequestRow readRow(int assistId);
+
+    // One column someone else changed after the editor read the request.
+    struct Change {
+        QString column;
+        QString label; // as the editor names the field
+        QString before;
+        QString now;
+    };
+
+    struct SaveResult {
+        enum Kind {
+            Saved,    // written; `row` is the request as it is now
+            Conflict, // someone else changed a field the technician changed too: nothing written
+            Deleted,  // the request is gone: nothing written
+        } kind = Saved;
+        QList<Change> changes; // what others changed since the editor read the request
+        QStringList bookings;  // time booked since then: "rui: 25 min (03-03-2009 14:30)"
+        RequestRow row;
+    };
+
+    // Saves an existing request as the technician changed it: only the fields that differ
+    // between `loadedForm` (the window as it was loaded) and `form` are written, and the
+    // duration as the technician's own change on top of the current total, journaled under
+    // the editor's technician. When another workstation changed one of those fields since
+    // `loaded` was read, nothing is written unless `overwrite`.
+    SaveResult saveExisting(int assistId, const RequestRow &loaded, const RequestForm &loadedForm,
+                            const RequestForm &form, bool overwrite);
+    // A new request: the insert, its number and a journal row for a duration other than
+    // zero. Fails (nothing written) when the database gives no number.
     int insertNew(const RequestForm &form);
+
+    // What others changed in `now` since `before` was read, and the time booked meanwhile.
+    QList<Change> changesSince(const RequestRow &before, const RequestRow &now) const;
+    QStringList bookingsSince(int assistId, qint64 lastJournalId);
 
     // The justification of the hour limit is still to be recorded.
     bool justificationMissing(int assistId);
@@ -42,8 +84,6 @@ public:
     std::optional<Period> period(int clienteId);
 
 private:
-    void journal(int assistId, const QString &tecnico, const QString &duracao);
-
     Connection &m_cn;
 };
 

@@ -154,6 +154,7 @@ void frmLimite::Command1_Click()
         }
         m_cn.execute(Consumption::limitUpdateSql(option, ControlSqlValue(FXUtilizador_ID, FieldNumber2),
                                                  ControlSqlValue(FXVerifiado, FieldGeneral), Assist_ID));
+        m_recorded = true;
         hide();
     });
 }
@@ -166,11 +167,16 @@ void frmLimite::Command2_Click()
 
 void frmLimite::reject()
 {
+    // The justification the save asks for cannot be skipped: leaving by Escape is "Cancelar".
+    Cancelar = true;
     hide();
 }
 
 void frmLimite::closeEvent(QCloseEvent *event)
 {
+    // Nor by the close box.
+    if (!m_recorded)
+        Cancelar = true;
     // Only hide while shown, so the opener can still read Cancelar.
     if (isVisible()) {
         event->ignore();

@@ -26,7 +26,7 @@ public:
     void Load();
     void Command1_Click();  // "&OK"
     void Command2_Click();  // "Cancelar"
-    void reject() override; // Escape: as the close box
+    void reject() override; // Escape: as "Cancelar"
 
     QRadioButton *Option1 = nullptr;
     QRadioButton *Option2 = nullptr;
@@ -41,6 +41,7 @@ protected:
 
 private:
     Connection &m_cn;
+    bool m_recorded = false; // "&OK" wrote the justification
 };
 
 } // namespace orvane

@@ -12,9 +12,11 @@
 #include "foundation/ui/MainHost.h"
 #include "requests/HeaderBand.h"
 #include "requests/ModalRunner.h"
+#include "requests/RequestDraft.h"
 #include "requests/RequestKinds.h"
 #include "requests/RequestRules.h"
 #include "requests/RequestStore.h"
+#include "requests/frmConflito.h"
 #include "requests/frmConsumo.h"
 #include "requests/frmLimite.h"
 #include "requests/frmLista.h"
@@ -23,17 +25,21 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QJsonValue>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -175,8 +181,14 @@ frmPedido::frmPedido(QWidget *owner) : QDialog(owner)
 {
     initRequestsResources();
     buildUi();
+    m_draftTimer = new QTimer(this);
+    m_draftTimer->setObjectName(QStringLiteral("draftTimer"));
+    m_draftTimer->setInterval(kDraftIntervalMs);
+    connect(m_draftTimer, &QTimer::timeout, this, &frmPedido::writeDraft);
 }
 
+// An editor that goes without being saved or discarded (the program ends, the main window
+// closes) leaves its draft to be offered again.
 frmPedido::~frmPedido() = default;
 
 void frmPedido::buildUi()
@@ -479,7 +491,14 @@ bool frmPedido::Load()
     if (m_discarded)
         return false;
     SetComboDropDown(FXPrioridade_ID, 25, 2.0);
+    m_draftTimer->start();
     return true;
+}
+
+void frmPedido::adoptDraft(std::unique_ptr<RequestDraft> draft, const QJsonObject &content)
+{
+    m_draft = std::move(draft);
+    m_pendingDraft = content;
 }
 
 void frmPedido::Fill()
@@ -496,17 +515,18 @@ void frmPedido::Fill()
         FXTipo->setCurrentIndex(0);
 
         if (Assist_ID != 0) {
-            Recordset rs = cn().execute(QStringLiteral("SELECT * FROM vwAssist WHERE assist_id = ") +
-                                        QString::number(Assist_ID));
-            if (!rs.eof()) {
+            m_loaded = RequestStore(cn()).readRow(Assist_ID);
+            if (m_loaded.found) {
+                const RequestRow &row = m_loaded;
+                const auto field = [&](const char *name) { return row.value(QString::fromLatin1(name)); };
                 const auto addOwn = [&](QComboBox *combo, const char *name, const char *id) {
-                    const QVariant text = rs.field(QString::fromLatin1(name));
+                    const QVariant text = field(name);
                     if (!text.isNull())
-                        combo->addItem(text.toString(), rs.field(QString::fromLatin1(id)));
+                        combo->addItem(text.toString(), field(id));
                 };
                 addOwn(FXCliente_Main_ID, "cliente", "cliente_main_id");
-                if (!rs.field(QStringLiteral("cliente")).isNull())
-                    FillContacto(rs.field(QStringLiteral("cliente_main_id")).toInt());
+                if (!field("cliente").isNull())
+                    FillContacto(field("cliente_main_id").toInt());
                 addOwn(FXUtilizador_ID, "utilizador", "utilizador_id");
                 addOwn(FXTipo_ID, "tipo", "tipo_id");
                 // Qt selects an added first entry; the values below decide the selection.
@@ -514,50 +534,47 @@ void frmPedido::Fill()
                 FXUtilizador_ID->setCurrentIndex(-1);
                 FXTipo_ID->setCurrentIndex(-1);
 
-                const QVariant cliente = rs.field(QStringLiteral("cliente_main_id"));
+                const QVariant cliente = field("cliente_main_id");
                 if (!cliente.isNull())
                     Cliente_Main_ID = cliente.toInt();
 
-                SetControlValue(FXDate_Agendado, rs.field(QStringLiteral("date_agendado")), FieldGeneral);
-                SetControlValue(FXDate_Reported, rs.field(QStringLiteral("date_reported")), FieldGeneral);
+                SetControlValue(FXDate_Agendado, field("date_agendado"), FieldGeneral);
+                SetControlValue(FXDate_Reported, field("date_reported"), FieldGeneral);
                 SetControlValue(FXCliente_Main_ID, cliente, FieldNumber2);
-                SetControlValue(FXTipo_ID, rs.field(QStringLiteral("tipo_id")), FieldNumber2);
-                SetControlValue(FXUtilizador_ID, rs.field(QStringLiteral("utilizador_id")), FieldNumber2);
-                SetControlValue(FXDescrit, rs.field(QStringLiteral("descrit")), FieldText);
-                SetControlValue(FXTecnico, rs.field(QStringLiteral("tecnico")), FieldText);
-                SetControlValue(FXDescrit_Closed, rs.field(QStringLiteral("descrit_closed")), FieldGeneral);
-                SetControlValue(FXDate_Closed, rs.field(QStringLiteral("date_closed")), FieldGeneral);
-                SetControlValue(FXDuracao, rs.field(QStringLiteral("duracao")), FieldNumber2);
-                SetControlValue(FXGarantia, rs.field(QStringLiteral("garantia")), FieldGeneral);
-                SetControlValue(FXClosed, rs.field(QStringLiteral("closed")), FieldGeneral);
-                SetControlValue(FXTerceiros, rs.field(QStringLiteral("terceiros")), FieldGeneral);
-                SetControlValue(FXDate_For_Close, rs.field(QStringLiteral("date_for_close")), FieldGeneral);
-                SetControlValue(FXActivo, rs.field(QStringLiteral("activo")), FieldGeneral);
-                SetControlValue(FXPrioridade_ID, rs.field(QStringLiteral("prioridade_id")), FieldNumber2);
+                SetControlValue(FXTipo_ID, field("tipo_id"), FieldNumber2);
+                SetControlValue(FXUtilizador_ID, field("utilizador_id"), FieldNumber2);
+                SetControlValue(FXDescrit, field("descrit"), FieldText);
+                SetControlValue(FXTecnico, field("tecnico"), FieldText);
+                SetControlValue(FXDescrit_Closed, field("descrit_closed"), FieldGeneral);
+                SetControlValue(FXDate_Closed, field("date_closed"), FieldGeneral);
+                SetControlValue(FXDuracao, field("duracao"), FieldNumber2);
+                SetControlValue(FXGarantia, field("garantia"), FieldGeneral);
+                SetControlValue(FXClosed, field("closed"), FieldGeneral);
+                SetControlValue(FXTerceiros, field("terceiros"), FieldGeneral);
+                SetControlValue(FXDate_For_Close, field("date_for_close"), FieldGeneral);
+                SetControlValue(FXActivo, field("activo"), FieldGeneral);
+                SetControlValue(FXPrioridade_ID, field("prioridade_id"), FieldNumber2);
 
                 FXActivo->setEnabled(!FXClosed->isChecked());
-                FXTipo->setCurrentIndex(RequestKinds::fromFlags(
-                    rs.field(QStringLiteral("remote")), rs.field(QStringLiteral("internet")),
-                    rs.field(QStringLiteral("presente")), rs.field(QStringLiteral("software"))));
+                FXTipo->setCurrentIndex(RequestKinds::fromFlags(field("remote"), field("internet"),
+                                                                field("presente"), field("software")));
 
-                FXAssist_ID->setText(QStringLiteral("Pedido Nº ") +
-                                     rs.field(QStringLiteral("assist_id")).toString());
-                const auto created = dateValue(rs.field(QStringLiteral("date_created")));
+                FXAssist_ID->setText(QStringLiteral("Pedido Nº ") + field("assist_id").toString());
+                const auto created = dateValue(field("date_created"));
                 FXDate_Created->setText(created ? created->toString(QStringLiteral("dd-MM-yyyy HH:mm"))
                                                 : QString());
             }
-            rs.close();
-        } else {
+        } else if (!m_pendingDraft) {
             frmPedidoNovo chooser(this);
             runModal(chooser);
             if (chooser.Cancelar) {
                 discard();
                 return;
             }
-            // Closed by its close box without a choice: keep the first kind rather than none.
             if (chooser.FXTipo->currentIndex() >= 0)
                 FXTipo->setCurrentIndex(chooser.FXTipo->currentIndex());
-
+        }
+        if (Assist_ID == 0) {
             const QDateTime now = clock().now();
             setPicker(FXDate_Reported, now);
 
@@ -585,6 +602,14 @@ void frmPedido::Fill()
         PaintDuracao();
         QCoreApplication::processEvents();
         PaintClosed();
+
+        takeSnapshot();
+        if (m_pendingDraft) {
+            applyDraft(*m_pendingDraft);
+            m_pendingDraft.reset();
+        } else if (Assist_ID != 0 && !m_reloading) {
+            offerDraft();
+        }
     });
 }
 
@@ -797,8 +822,14 @@ void frmPedido::FXActivo_Click()
             return;
         }
         WorkCounter counter(cn(), Main ? Main->userName() : QString());
-        if (const auto total = counter.editorToggle(Assist_ID, FXActivo->isChecked()))
-            FXDuracao->setText(QString::number(*total));
+        if (const auto total = counter.editorToggle(Assist_ID, FXActivo->isChecked())) {
+            // Booked here: the new total is the loaded one, and a duration typed before the
+            // counter ran stays the technician's change on top of it.
+            const qint64 typed = ownDurationChange();
+            FXDuracao->setText(QString::number(*total + typed));
+            m_loaded.values.insert(QStringLiteral("duracao"), *total);
+            m_loadedForm.duracao = QString::number(*total);
+        }
         if (Main)
             Main->Fill_Working();
         PaintDuracao();
@@ -863,43 +894,75 @@ void frmPedido::Command1_Click()
     guarded(proc("Command1_Click"), [&] { save(); });
 }
 
-void frmPedido::save()
+bool frmPedido::save()
 {
-    BusyCursor busy;
-    const auto problem = RequestRules::checkSave(FXCliente_Main_ID->currentIndex() >= 0, FXDuracao->text(),
-                                                 FXTecnico->currentText(), FXTipo_ID->currentIndex() >= 0);
-    if (problem != RequestRules::SaveProblem::None) {
-        busy.release();
-        ui().message(RequestRules::saveMessage(problem), MsgIcon::Information, windowTitle());
-        focusIfVisible(problem == RequestRules::SaveProblem::NoCustomer
-                           ? static_cast<QWidget *>(FXCliente_Main_ID)
-                       : problem == RequestRules::SaveProblem::NoTecnico ? static_cast<QWidget *>(FXTecnico)
-                                                                         : static_cast<QWidget *>(FXTipo_ID));
-        return;
+    {
+        BusyCursor busy;
+        const auto problem =
+            RequestRules::checkSave(FXCliente_Main_ID->currentIndex() >= 0, FXDuracao->text(),
+                                    FXTecnico->currentText(), FXTipo_ID->currentIndex() >= 0);
+        if (problem != RequestRules::SaveProblem::None) {
+            busy.release();
+            ui().message(RequestRules::saveMessage(problem), MsgIcon::Information, windowTitle());
+            focusIfVisible(
+                problem == RequestRules::SaveProblem::NoCustomer  ? static_cast<QWidget *>(FXCliente_Main_ID)
+                : problem == RequestRules::SaveProblem::NoTecnico ? static_cast<QWidget *>(FXTecnico)
+                                                                  : static_cast<QWidget *>(FXTipo_ID));
+            return false;
+        }
+        if (!FXDuracao->text().trimmed().isEmpty() && !RequestRules::durationMinutes(FXDuracao->text())) {
+            busy.release();
+            ui().message(QStringLiteral("O valor de \"Duração\" tem de ser um número de minutos (por exemplo "
+                                        "90, e não 1h30)."),
+                         MsgIcon::Information, windowTitle());
+            focusIfVisible(FXDuracao);
+            return false;
+        }
     }
 
     const RequestForm form = readForm();
-    RequestStore store(cn());
-    if (Assist_ID != 0) {
-        store.saveExisting(Assist_ID, form);
-        if (Main)
-            Main->Fill_Assist(Assist_ID);
+    if (Assist_ID == 0) {
+        insertNew(form);
     } else {
-        const int id = store.insertNew(form);
-        if (id == 0) {
-            // Without its number the request cannot be journaled, justified or reported;
-            // the queues show it and the editor stays as it is.
-            if (Main)
-                Main->Fill_Assist(0);
-            return;
+        RequestStore::SaveResult result;
+        {
+            BusyCursor busy;
+            result = RequestStore(cn()).saveExisting(Assist_ID, m_loaded, m_loadedForm, form, false);
         }
-        Assist_ID = id;
-        FXAssist_ID->setText(QStringLiteral("Pedido Nº ") + QString::number(Assist_ID));
-        if (Main)
-            Main->Fill_Assist(Assist_ID);
+        if (result.kind == RequestStore::SaveResult::Conflict) {
+            frmConflito conflict(Assist_ID, result, this);
+            runModal(conflict);
+            switch (conflict.choice) {
+            case frmConflito::Choice::BackToEditing:
+                return false;
+            case frmConflito::Choice::Reload:
+                reloadKeeping(form);
+                return false;
+            case frmConflito::Choice::Overwrite:
+                break;
+            }
+            BusyCursor busy;
+            result = RequestStore(cn()).saveExisting(Assist_ID, m_loaded, m_loadedForm, form, true);
+        }
+        if (result.kind == RequestStore::SaveResult::Deleted) {
+            if (!ui().question(QStringLiteral("O pedido Nº %1 foi apagado depois de o abrir, noutro posto ou "
+                                              "noutra janela.\n\nDeseja gravar o que escreveu como um novo "
+                                              "pedido?")
+                                   .arg(Assist_ID),
+                               MsgIcon::Question, windowTitle(), true))
+                return false;
+            insertNew(form);
+        } else {
+            m_loaded = result.row;
+            showTotal(m_loaded.value(QStringLiteral("duracao")));
+            takeSnapshot();
+            if (Main)
+                Main->Fill_Assist(Assist_ID);
+        }
     }
-    busy.release();
+    discardDraft();
 
+    RequestStore store(cn());
     if (store.justificationMissing(Assist_ID) && Image1->isHidden()) {
         frmLimite limite(cn(), this);
         limite.Cliente_Main_ID = Cliente_Main_ID;
@@ -911,7 +974,7 @@ void frmPedido::save()
                 QStringLiteral(
                     "Tem de indicar uma das opções para a justificação do limite de horas atingido."),
                 MsgIcon::Information, kAppTitle);
-            return;
+            return true;
         }
     }
 
@@ -920,7 +983,7 @@ void frmPedido::save()
     case RequestStore::ReportState::NoRow:
     case RequestStore::ReportState::AlreadySent:
         discard();
-        return;
+        return true;
     case RequestStore::ReportState::NotSent:
         break;
     }
@@ -934,16 +997,122 @@ void frmPedido::save()
         runAction(closing ? QStringLiteral("Email2") : QStringLiteral("Email0"));
     else
         discard();
+    return true;
+}
+
+void frmPedido::insertNew(const RequestForm &form)
+{
+    BusyCursor busy;
+    RequestStore store(cn());
+    // The number is known once the insert is committed: a failed save leaves it 0, so the
+    // next OK inserts once.
+    Assist_ID = store.insertNew(form);
+    FXAssist_ID->setText(QStringLiteral("Pedido Nº ") + QString::number(Assist_ID));
+    Command4->hide();
+    // Saved as the window shows it, whatever fails from here on.
+    takeSnapshot();
+    m_loaded = store.readRow(Assist_ID);
+    if (Main)
+        Main->Fill_Assist(Assist_ID);
+}
+
+void frmPedido::showTotal(const QVariant &total)
+{
+    const auto minutes = numberValue(total);
+    if (!minutes || RequestRules::durationMinutes(FXDuracao->text()) == qRound64(*minutes))
+        return;
+    SetControlValue(FXDuracao, total, FieldNumber2);
+}
+
+void frmPedido::takeSnapshot()
+{
+    m_loadedForm = readForm();
+    m_haveSnapshot = true;
+}
+
+bool frmPedido::hasUnsavedChanges() const
+{
+    return m_haveSnapshot && !m_discarded && !RequestRules::sameForm(readForm(), m_loadedForm);
+}
+
+qint64 frmPedido::ownDurationChange() const
+{
+    const auto now = RequestRules::durationMinutes(FXDuracao->text());
+    if (!now)
+        return 0;
+    return *now - RequestRules::durationMinutes(m_loadedForm.duracao).value_or(0);
+}
+
+void frmPedido::reloadKeeping(const RequestForm &typed)
+{
+    // What the technician wrote in the text fields goes to the clipboard, to paste back.
+    struct Text {
+        const char *label;
+        QString RequestForm::*field;
+    };
+    const Text texts[] = {{"Problema Reportado", &RequestForm::descrit},
+                          {"Notas Técnicas", &RequestForm::descritClosed},
+                          {"Técnico", &RequestForm::tecnico}};
+    QStringList kept;
+    for (const Text &t : texts) {
+        QString mine = typed.*t.field;
+        if (mine == m_loadedForm.*t.field || mine.trimmed().isEmpty())
+            continue;
+        mine.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        kept << QString::fromUtf8(t.label) + QStringLiteral(":\n") + mine;
+    }
+    if (!kept.isEmpty())
+        QGuiApplication::clipboard()->setText(kept.join(QStringLiteral("\n\n")));
+
+    m_reloading = true;
+    FXCliente_Main_ID->clear();
+    FXUtilizador_ID->clear();
+    FXTipo_ID->clear();
+    Fill();
+    m_reloading = false;
+    ui().message(kept.isEmpty()
+                     ? QStringLiteral("O pedido foi recarregado com as alterações feitas entretanto.")
+                     : QStringLiteral("O pedido foi recarregado com as alterações feitas entretanto. O "
+                                      "texto que escreveu foi copiado para a área de transferência, "
+                                      "para o colar onde precisar."),
+                 MsgIcon::Information, windowTitle());
 }
 
 void frmPedido::Command2_Click()
 {
-    discard();
+    leave();
 }
 
 void frmPedido::reject()
 {
-    Command2_Click();
+    leave();
+}
+
+void frmPedido::leave()
+{
+    if (m_discarded)
+        return;
+    if (!hasUnsavedChanges()) {
+        discardDraft();
+        discard();
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("Este pedido tem alterações que não foram gravadas.\n\nDeseja gravá-las?"),
+                    QMessageBox::NoButton, this);
+    QPushButton *yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("&Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    runModal(box);
+    if (box.clickedButton() == no) {
+        discardDraft();
+        discard();
+    } else if (box.clickedButton() == yes) {
+        // As "OK": the save closes the editor, or keeps it open for what it still asks.
+        Command1_Click();
+    }
 }
 
 void frmPedido::Command4_Click()
@@ -972,6 +1141,7 @@ void frmPedido::Command4_Click()
             Main->Fill_Working();
             Main->Fill_Assist(0);
         }
+        discardDraft();
         discard();
     });
 }
@@ -1078,12 +1248,151 @@ void frmPedido::discard()
 
 void frmPedido::closeEvent(QCloseEvent *event)
 {
-    // The close box leaves without saving, as "&Cancelar".
-    event->accept();
-    if (!m_discarded) {
-        m_discarded = true;
-        deleteLater();
+    // The close box, as "&Cancelar": the editor goes by discard(), or stays when asked to.
+    if (m_discarded) {
+        event->accept();
+        return;
     }
+    event->ignore();
+    leave();
+}
+
+RequestDraft &frmPedido::draft()
+{
+    if (!m_draft)
+        m_draft = std::make_unique<RequestDraft>(RequestDraft::keyOf(cn().connectionString()));
+    return *m_draft;
+}
+
+void frmPedido::discardDraft()
+{
+    if (m_draft)
+        m_draft->remove();
+    m_lastDraft = QJsonObject();
+}
+
+void frmPedido::writeDraft()
+{
+    if (!Main || m_discarded || !m_haveSnapshot)
+        return;
+    if (!hasUnsavedChanges()) {
+        discardDraft();
+        return;
+    }
+    const QJsonObject content = draftContent();
+    RequestDraft &d = draft();
+    if (content == m_lastDraft && d.exists())
+        return;
+    if (d.write(Assist_ID, content))
+        m_lastDraft = content;
+}
+
+void frmPedido::offerDraft()
+{
+    if (!Main)
+        return;
+    auto found = draft().adoptOrphan(Assist_ID);
+    if (!found)
+        return;
+    const QString question =
+        QStringLiteral("Existe um rascunho deste pedido, escrito em %1, com alterações que não foram "
+                       "gravadas.\n\nDeseja recuperá-lo?")
+            .arg(found->written.toString(QStringLiteral("dd-MM-yyyy HH:mm")));
+    if (ui().question(question, MsgIcon::Question, windowTitle(), true))
+        applyDraft(found->content);
+    else
+        discardDraft();
+}
+
+QJsonObject frmPedido::draftContent() const
+{
+    const auto combo = [](const QComboBox *c) -> QJsonValue {
+        if (c->currentIndex() < 0)
+            return QJsonValue();
+        return QJsonObject{{QStringLiteral("id"), c->currentData().toString()},
+                           {QStringLiteral("text"), c->currentText()}};
+    };
+    const auto picker = [](const QDateTimeEdit *p) {
+        return pickerRaw(p).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    };
+    return QJsonObject{
+        {QStringLiteral("assist_id"), Assist_ID},
+        {QStringLiteral("kind"), FXTipo->currentIndex()},
+        {QStringLiteral("cliente"), combo(FXCliente_Main_ID)},
+        {QStringLiteral("utilizador"), combo(FXUtilizador_ID)},
+        {QStringLiteral("tipo"), combo(FXTipo_ID)},
+        {QStringLiteral("prioridade"), combo(FXPrioridade_ID)},
+        {QStringLiteral("date_reported"), picker(FXDate_Reported)},
+        {QStringLiteral("date_agendado"), picker(FXDate_Agendado)},
+        {QStringLiteral("date_for_close"), picker(FXDate_For_Close)},
+        {QStringLiteral("date_closed"), picker(FXDate_Closed)},
+        {QStringLiteral("descrit"), FXDescrit->toPlainText()},
+        {QStringLiteral("descrit_closed"), FXDescrit_Closed->toPlainText()},
+        {QStringLiteral("tecnico"), FXTecnico->currentText()},
+        {QStringLiteral("duracao"), FXDuracao->text()},
+        {QStringLiteral("closed"), FXClosed->isChecked()},
+        {QStringLiteral("terceiros"), FXTerceiros->isChecked()},
+        {QStringLiteral("garantia"), FXGarantia->isChecked()},
+    };
+}
+
+void frmPedido::applyDraft(const QJsonObject &o)
+{
+    const auto combo = [](QComboBox *c, const QJsonValue &v) {
+        if (!v.isObject()) {
+            c->setCurrentIndex(-1);
+            return;
+        }
+        const QString id = v.toObject().value(QStringLiteral("id")).toString();
+        for (int i = 0; i < c->count(); ++i) {
+            if (c->itemData(i).toString() == id) {
+                c->setCurrentIndex(i);
+                return;
+            }
+        }
+        c->addItem(v.toObject().value(QStringLiteral("text")).toString(), id.toLongLong());
+        c->setCurrentIndex(c->count() - 1);
+    };
+    const auto picker = [](QDateTimeEdit *p, const QJsonValue &v) {
+        const QDateTime dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        if (dt.isValid())
+            setPicker(p, dt);
+    };
+    FXTipo->setCurrentIndex(o.value(QStringLiteral("kind")).toInt(FXTipo->currentIndex()));
+    combo(FXCliente_Main_ID, o.value(QStringLiteral("cliente")));
+    if (FXCliente_Main_ID->currentIndex() >= 0)
+        Cliente_Main_ID = FXCliente_Main_ID->currentData().toInt();
+    combo(FXUtilizador_ID, o.value(QStringLiteral("utilizador")));
+    combo(FXTipo_ID, o.value(QStringLiteral("tipo")));
+    combo(FXPrioridade_ID, o.value(QStringLiteral("prioridade")));
+    picker(FXDate_Reported, o.value(QStringLiteral("date_reported")));
+    picker(FXDate_Agendado, o.value(QStringLiteral("date_agendado")));
+    picker(FXDate_For_Close, o.value(QStringLiteral("date_for_close")));
+    picker(FXDate_Closed, o.value(QStringLiteral("date_closed")));
+    FXDescrit->setPlainText(o.value(QStringLiteral("descrit")).toString());
+    FXDescrit_Closed->setPlainText(o.value(QStringLiteral("descrit_closed")).toString());
+    FXTecnico->setEditText(o.value(QStringLiteral("tecnico")).toString());
+    if (!FXDuracao->isReadOnly())
+        FXDuracao->setText(o.value(QStringLiteral("duracao")).toString());
+    FXClosed->setChecked(o.value(QStringLiteral("closed")).toBool());
+    FXTerceiros->setChecked(o.value(QStringLiteral("terceiros")).toBool());
+    FXGarantia->setChecked(o.value(QStringLiteral("garantia")).toBool());
+    if (FXClosed->isChecked())
+        FXActivo->setEnabled(false);
+}
+
+void frmPedido::focusNotes()
+{
+    const auto focus = [this] {
+        if (!isVisible())
+            return;
+        raise();
+        activateWindow();
+        FXDescrit_Closed->setFocus(Qt::OtherFocusReason);
+    };
+    focus();
+    // Again once the message that came before has given the focus back to its own window.
+    QTimer::singleShot(0, this, focus);
 }
 
 bool frmPedido::eventFilter(QObject *watched, QEvent *event)

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "foundation/ui/EditorHost.h"
+#include "requests/RequestStore.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QJsonObject>
+#include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -13,22 +17,32 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class QToolBar;
 
 namespace orvane {
 
 class Connection;
 class MainHost;
-struct RequestForm;
+class RequestDraft;
 
 // The request editor: loads one request (or prepares a new one), saves, closes and
 // deletes it. Several may be open at once, each modeless and owned by the main window.
+//
+// It remembers the request as it loaded it: a save writes only what the technician
+// changed (the duration as a change on top of the current total), and stops to ask when
+// someone else changed the same field meanwhile. Unsaved changes are asked about before the
+// editor closes, and kept every few seconds in a draft of the user's own until saved or
+// discarded, so that a crash loses nothing.
 class frmPedido : public QDialog, public EditorHost {
     Q_OBJECT
 
 public:
     explicit frmPedido(QWidget *owner = nullptr);
     ~frmPedido() override;
+
+    // How often unsaved changes are written to the draft.
+    static constexpr int kDraftIntervalMs = 3000;
 
     // Set by the opener before Load.
     int Assist_ID = 0;
@@ -38,6 +52,9 @@ public:
     // Window load: Fill and the priority list's drop-down. False when the chooser of a
     // new request was cancelled; the editor has then discarded itself.
     bool Load();
+    // Before Load: the editor opens the draft of a new request left by an editor that
+    // ended without saving, instead of asking for the kind of request.
+    void adoptDraft(std::unique_ptr<RequestDraft> draft, const QJsonObject &content);
 
     void Fill();
     void FillContacto(int clienteId);
@@ -64,6 +81,14 @@ public:
     void Command9_Click(int index);
 
     void reject() override; // Escape: as "&Cancelar"
+
+    // The window differs from the request as it was loaded or last saved.
+    bool hasUnsavedChanges() const;
+    // Writes the draft of unsaved changes (or removes it when there are none); runs every
+    // few seconds.
+    void writeDraft();
+    // Brings the editor to the front with the focus in "Notas Técnicas".
+    void focusNotes();
 
     // EditorHost
     MainHost *mainHost() override { return Main; }
@@ -129,8 +154,21 @@ private:
     void buildToolbar();
     Connection &cn();
     RequestForm readForm() const;
-    void save();
+    // True when the request was written.
+    bool save();
+    void insertNew(const RequestForm &form); // throws when the insert fails
+    // "&Cancelar", Escape and the close box: asks first when there are unsaved changes.
+    void leave();
     void discard();
+    void takeSnapshot();
+    void reloadKeeping(const RequestForm &typed);
+    void showTotal(const QVariant &total);
+    qint64 ownDurationChange() const;
+    RequestDraft &draft();
+    void discardDraft();
+    void offerDraft();
+    QJsonObject draftContent() const;
+    void applyDraft(const QJsonObject &content);
     void focusIfVisible(QWidget *control);
     void lockControl(QWidget *control);
     void runAction(const QString &key);
@@ -139,6 +177,15 @@ private:
     QHash<QString, QAction *> m_toolbar;
     bool m_singleUserLetters = false;
     bool m_discarded = false;
+
+    RequestRow m_loaded;      // the request as loaded or last saved
+    RequestForm m_loadedForm; // the window then
+    bool m_haveSnapshot = false;
+    bool m_reloading = false;
+    std::unique_ptr<RequestDraft> m_draft;
+    std::optional<QJsonObject> m_pendingDraft; // a new request's draft to open
+    QJsonObject m_lastDraft;                   // what the draft file holds
+    QTimer *m_draftTimer = nullptr;
 };
 
 } // namespace orvane

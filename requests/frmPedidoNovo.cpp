@@ -71,12 +71,16 @@ void frmPedidoNovo::Command1_Click()
 
 void frmPedidoNovo::reject()
 {
+    // Escape cancels the new request, as "&Cancelar".
+    Cancelar = true;
     hide();
 }
 
 void frmPedidoNovo::closeEvent(QCloseEvent *event)
 {
-    // Only hide, so the editor can still read the answer.
+    // The close box, as Escape, cancels the new request; only hide, so the editor can still
+    // read the answer.
+    Cancelar = true;
     if (isVisible()) {
         event->ignore();
         hide();

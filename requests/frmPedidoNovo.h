@@ -23,7 +23,7 @@ public:
 
     void Command2_Click();
     void Command1_Click();
-    void reject() override; // Escape: as the close box
+    void reject() override; // Escape: as "&Cancelar"
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -9,9 +9,11 @@
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTimer>
 #include <cmath>
 #include <utility>
 
@@ -36,17 +38,40 @@ QString keyOf(const QVariant &id)
 DailyStats::DailyStats(MainHost &host, const Widgets &widgets, std::function<bool()> licUp, QObject *parent)
     : QObject(parent), m_host(host), m_w(widgets), m_licUp(std::move(licUp))
 {
+    // A day picked in the calendar refreshes the list also when it is the day already
+    // shown; a pick that changes the day is refreshed by the change itself.
+    if (QCalendarWidget *calendar = m_w.FXDate ? m_w.FXDate->calendarWidget() : nullptr) {
+        connect(m_w.FXDate, &QDateEdit::dateChanged, this, [this, calendar] {
+            if (!calendar->isVisible())
+                return;
+            m_dayChanging = true;
+            QTimer::singleShot(0, this, [this] { m_dayChanging = false; });
+        });
+        connect(calendar, &QCalendarWidget::clicked, this, &DailyStats::dayPicked);
+        connect(calendar, &QCalendarWidget::activated, this, &DailyStats::dayPicked);
+    }
+}
+
+void DailyStats::dayPicked()
+{
+    // The picker takes the day before or after this signal: looked at once the pick is over.
+    if (m_dayChanging)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_dayChanging)
+            Fill_Stats();
+    });
 }
 
 QString DailyStats::statsSql(const std::optional<QString> &tecnico, const QDate &day)
 {
-    // The day ends at 23:59:00: a booking in its last minute is not counted on it.
+    // The day is [D 00:00, D+1 00:00): a booking in its last minute is on it.
     const QString from = SqlValue(QDateTime(day, QTime(0, 0)), SqlDate);
-    const QString to = SqlValue(QDateTime(day, QTime(23, 59)), SqlDate);
+    const QString to = SqlValue(QDateTime(day.addDays(1), QTime(0, 0)), SqlDate);
     const QString who = tecnico ? QStringLiteral("tbAssist_Details.tecnico = ") + SqlValue(*tecnico, SqlText)
                                 : QStringLiteral("tbAssist_Details.tecnico is null");
     return kSelect + who + QStringLiteral(" AND tbAssist_Details.data >= ") + from +
-           QStringLiteral(" AND tbAssist_Details.data <= ") + to;
+           QStringLiteral(" AND tbAssist_Details.data < ") + to;
 }
 
 QString DailyStats::iconFor(const QVariant &icon)

@@ -42,9 +42,12 @@ public:
     static double hoursOf(double minutes);
 
 private:
+    void dayPicked();
+
     MainHost &m_host;
     Widgets m_w;
     std::function<bool()> m_licUp;
+    bool m_dayChanging = false; // the calendar changed the day in the event being handled
 };
 
 } // namespace orvane

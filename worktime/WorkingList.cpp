@@ -69,10 +69,7 @@ QString WorkingList::fillSql(bool todos, const QString &userName)
 
 QString WorkingList::durationText(const QDateTime &start, const QDateTime &now)
 {
-    // Wall-clock times on both sides, as they are stored and shown.
-    const QDateTime from(start.date(), start.time(), Qt::UTC);
-    const QDateTime to(now.date(), now.time(), Qt::UTC);
-    const qint64 secs = std::max<qint64>(0, from.msecsTo(to) / 1000);
+    const qint64 secs = std::max<qint64>(0, wallClockMsecsBetween(start, now) / 1000);
     const QString minSec = twoDigits(secs / 60 % 60) + QLatin1Char(':') + twoDigits(secs % 60);
     if (secs < 3600)
         return minSec;
@@ -188,6 +185,7 @@ void WorkingList::mnWorkingPausa_Click()
             break;
         case WorkCounter::PauseResult::Resumed:
         case WorkCounter::PauseResult::Stopped:
+        case WorkCounter::PauseResult::Changed:
             m_host.Fill_Working();
             break;
         case WorkCounter::PauseResult::NotFound:

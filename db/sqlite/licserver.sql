@@ -1,15 +1,24 @@
 -- Licserver: technicians, requests, work journal, customers and their records.
--- Dates are text 'yyyy-MM-dd HH:mm:ss' (local time) so they compare and sort as dates;
+-- Dates are text 'yyyy-MM-dd HH:mm:ss' (local time) in columns declared DATETIME, which
+-- is how a date is told from a text that merely looks like one. Texts compare as the
+-- server's default collation does (CI_AS: case-insensitive, accent-sensitive, trailing
+-- blanks ignored); the program registers it on every connection.
 -- flags are integers, non-zero meaning true.
 
 PRAGMA journal_mode = WAL;
+-- The schema generation; a connection refuses a file of an older one.
+PRAGMA user_version = 2;
+
+-- A view's computed date columns, which SQLite keeps no type for.
+CREATE TABLE orvane_date_columns (name TEXT PRIMARY KEY);
+INSERT INTO orvane_date_columns (name) VALUES ('data_limite'), ('data_renova'), ('data_renova_last'), ('data_renova_next');
 
 -- Technicians (cliente_main_id 0 or null) and customers' logins to the web site.
 CREATE TABLE tbUsers (
     user_id         INTEGER PRIMARY KEY AUTOINCREMENT,
-    username        TEXT,
-    password        TEXT,
-    nome            TEXT,
+    username        TEXT COLLATE CI_AS,
+    password        TEXT COLLATE CI_AS,
+    nome            TEXT COLLATE CI_AS,
     cliente_main_id INTEGER
 );
 CREATE INDEX ix_tbUsers_username ON tbUsers (username);
@@ -19,17 +28,17 @@ CREATE INDEX ix_tbUsers_cliente ON tbUsers (cliente_main_id);
 -- contrato_meses months from contrato_inicio, each with contrato_horas hours.
 CREATE TABLE tbClients_Main (
     cliente_main_id INTEGER PRIMARY KEY AUTOINCREMENT,
-    descrit         TEXT,
-    descrit_small   TEXT,
-    chave           TEXT,
+    descrit         TEXT COLLATE CI_AS,
+    descrit_small   TEXT COLLATE CI_AS,
+    chave           TEXT COLLATE CI_AS,
     contrato        INTEGER,
     prazo_resposta  INTEGER,
-    contrato_inicio TEXT,
+    contrato_inicio DATETIME,
     contrato_meses  INTEGER,
     contrato_horas  REAL,
-    contacto_nome   TEXT,
-    telefone        TEXT,
-    email           TEXT
+    contacto_nome   TEXT COLLATE CI_AS,
+    telefone        TEXT COLLATE CI_AS,
+    email           TEXT COLLATE CI_AS
 );
 CREATE INDEX ix_tbClients_Main_descrit ON tbClients_Main (descrit);
 CREATE INDEX ix_tbClients_Main_chave ON tbClients_Main (chave);
@@ -37,29 +46,29 @@ CREATE INDEX ix_tbClients_Main_chave ON tbClients_Main (chave);
 CREATE TABLE tbServers (
     server_id              INTEGER PRIMARY KEY AUTOINCREMENT,
     cliente_main_id        INTEGER,
-    nome                   TEXT,
-    windows_domain         TEXT,
-    administrator_account  TEXT,
-    administrator_password TEXT
+    nome                   TEXT COLLATE CI_AS,
+    windows_domain         TEXT COLLATE CI_AS,
+    administrator_account  TEXT COLLATE CI_AS,
+    administrator_password TEXT COLLATE CI_AS
 );
 CREATE INDEX ix_tbServers_cliente ON tbServers (cliente_main_id);
 
 CREATE TABLE tbUtilizadores_Accoes (
     accao_id INTEGER PRIMARY KEY AUTOINCREMENT,
-    descrit  TEXT
+    descrit  TEXT COLLATE CI_AS
 );
 
 -- The customers' end users.
 CREATE TABLE tbUtilizadores (
     utilizador_id      INTEGER PRIMARY KEY AUTOINCREMENT,
     cliente_main_id    INTEGER,
-    descrit            TEXT,
-    username           TEXT,
-    password           TEXT,
-    messenger_email    TEXT,
-    messenger_password TEXT,
-    folder_profile     TEXT,
-    folder_personal    TEXT,
+    descrit            TEXT COLLATE CI_AS,
+    username           TEXT COLLATE CI_AS,
+    password           TEXT COLLATE CI_AS,
+    messenger_email    TEXT COLLATE CI_AS,
+    messenger_password TEXT COLLATE CI_AS,
+    folder_profile     TEXT COLLATE CI_AS,
+    folder_personal    TEXT COLLATE CI_AS,
     accao_id           INTEGER,
     desactivado        INTEGER
 );
@@ -70,10 +79,10 @@ CREATE TABLE tbClients (
     posto_id        INTEGER PRIMARY KEY AUTOINCREMENT,
     cliente_main_id INTEGER,
     utilizador_id   INTEGER,
-    host            TEXT,
-    descrit         TEXT,
-    ip              TEXT,
-    mac_address     TEXT
+    host            TEXT COLLATE CI_AS,
+    descrit         TEXT COLLATE CI_AS,
+    ip              TEXT COLLATE CI_AS,
+    mac_address     TEXT COLLATE CI_AS
 );
 CREATE INDEX ix_tbClients_cliente ON tbClients (cliente_main_id);
 CREATE INDEX ix_tbClients_utilizador ON tbClients (utilizador_id);
@@ -82,12 +91,12 @@ CREATE TABLE tbEmails (
     email_id        INTEGER PRIMARY KEY AUTOINCREMENT,
     cliente_main_id INTEGER,
     utilizador_id   INTEGER,
-    nome            TEXT,
-    email           TEXT,
-    account         TEXT,
-    password        TEXT,
-    pop             TEXT,
-    smtp            TEXT
+    nome            TEXT COLLATE CI_AS,
+    email           TEXT COLLATE CI_AS,
+    account         TEXT COLLATE CI_AS,
+    password        TEXT COLLATE CI_AS,
+    pop             TEXT COLLATE CI_AS,
+    smtp            TEXT COLLATE CI_AS
 );
 CREATE INDEX ix_tbEmails_cliente ON tbEmails (cliente_main_id, email);
 CREATE INDEX ix_tbEmails_utilizador ON tbEmails (utilizador_id);
@@ -95,7 +104,7 @@ CREATE INDEX ix_tbEmails_utilizador ON tbEmails (utilizador_id);
 -- Request types; each flag offers the type for that kind of request.
 CREATE TABLE tbAssist_Tipos (
     tipo_id  INTEGER PRIMARY KEY AUTOINCREMENT,
-    descrit  TEXT,
+    descrit  TEXT COLLATE CI_AS,
     normal   INTEGER,
     remote   INTEGER,
     presente INTEGER,
@@ -105,13 +114,13 @@ CREATE TABLE tbAssist_Tipos (
 
 CREATE TABLE tbAssist_Problems (
     problem_id INTEGER PRIMARY KEY AUTOINCREMENT,
-    descrit    TEXT
+    descrit    TEXT COLLATE CI_AS
 );
 CREATE INDEX ix_tbAssist_Problems_descrit ON tbAssist_Problems (descrit);
 
 CREATE TABLE tbAssist_Solves (
     problem_id INTEGER PRIMARY KEY AUTOINCREMENT,
-    descrit    TEXT
+    descrit    TEXT COLLATE CI_AS
 );
 CREATE INDEX ix_tbAssist_Solves_descrit ON tbAssist_Solves (descrit);
 
@@ -122,14 +131,14 @@ CREATE TABLE tbAssist (
     tipo_id             INTEGER,
     utilizador_id       INTEGER,
     prioridade_id       INTEGER,
-    date_reported       TEXT,
-    date_agendado       TEXT,
-    date_for_close      TEXT,
-    date_closed         TEXT,
-    date_created        TEXT,
-    descrit             TEXT,
-    descrit_closed      TEXT,
-    tecnico             TEXT,
+    date_reported       DATETIME,
+    date_agendado       DATETIME,
+    date_for_close      DATETIME,
+    date_closed         DATETIME,
+    date_created        DATETIME,
+    descrit             TEXT COLLATE CI_AS,
+    descrit_closed      TEXT COLLATE CI_AS,
+    tecnico             TEXT COLLATE CI_AS,
     duracao             INTEGER,
     closed              INTEGER,
     terceiros           INTEGER,
@@ -140,8 +149,8 @@ CREATE TABLE tbAssist (
     presente            INTEGER,
     software            INTEGER,
     activo              INTEGER,
-    activo_data_inicio  TEXT,
-    activo_user         TEXT,
+    activo_data_inicio  DATETIME,
+    activo_user         TEXT COLLATE CI_AS,
     email_intro         INTEGER,
     email_close         INTEGER,
     extra_id            INTEGER,
@@ -173,8 +182,8 @@ CREATE INDEX ix_tbAssist_cliente ON tbAssist (cliente_main_id);
 CREATE TABLE tbAssist_Details (
     id        INTEGER PRIMARY KEY AUTOINCREMENT,
     assist_id INTEGER,
-    data      TEXT,
-    tecnico   TEXT,
+    data      DATETIME,
+    tecnico   TEXT COLLATE CI_AS,
     duracao   INTEGER
 );
 CREATE INDEX ix_tbAssist_Details_assist ON tbAssist_Details (assist_id, data);
@@ -185,17 +194,17 @@ CREATE INDEX ix_tbAssist_Details_tecnico ON tbAssist_Details (tecnico, data);
 -- merge into an outer join (the statistics list joins the journal to it).
 CREATE VIEW vwAssist AS
 SELECT a.*,
-       (SELECT c.descrit FROM tbClients_Main c WHERE c.cliente_main_id = a.cliente_main_id) AS cliente,
-       (SELECT u.descrit FROM tbUtilizadores u WHERE u.utilizador_id = a.utilizador_id) AS utilizador,
-       (SELECT t.descrit FROM tbAssist_Tipos t WHERE t.tipo_id = a.tipo_id) AS tipo
+       (SELECT c.descrit FROM tbClients_Main c WHERE c.cliente_main_id = a.cliente_main_id) COLLATE CI_AS AS cliente,
+       (SELECT u.descrit FROM tbUtilizadores u WHERE u.utilizador_id = a.utilizador_id) COLLATE CI_AS AS utilizador,
+       (SELECT t.descrit FROM tbAssist_Tipos t WHERE t.tipo_id = a.tipo_id) COLLATE CI_AS AS tipo
 FROM tbAssist a;
 
 -- The queue view.
 CREATE VIEW vwAssist_software AS
 SELECT a.*,
-       (SELECT c.descrit FROM tbClients_Main c WHERE c.cliente_main_id = a.cliente_main_id) AS cliente,
-       (SELECT u.descrit FROM tbUtilizadores u WHERE u.utilizador_id = a.utilizador_id) AS utilizador,
-       (SELECT t.descrit FROM tbAssist_Tipos t WHERE t.tipo_id = a.tipo_id) AS tipo,
+       (SELECT c.descrit FROM tbClients_Main c WHERE c.cliente_main_id = a.cliente_main_id) COLLATE CI_AS AS cliente,
+       (SELECT u.descrit FROM tbUtilizadores u WHERE u.utilizador_id = a.utilizador_id) COLLATE CI_AS AS utilizador,
+       (SELECT t.descrit FROM tbAssist_Tipos t WHERE t.tipo_id = a.tipo_id) COLLATE CI_AS AS tipo,
        -- deadline: the one recorded, else two days after the report (the rule without a contract)
        coalesce(a.date_for_close, datetime(a.date_reported, '+2 days')) AS data_limite,
        -- whole days past the deadline, at closing for a closed request, now for an open one; 0 when not late
@@ -210,12 +219,12 @@ SELECT a.*,
             WHEN a.date_agendado > datetime('now', 'localtime') THEN 'Agendado'
             WHEN coalesce(a.date_for_close, datetime(a.date_reported, '+2 days')) < datetime('now', 'localtime')
                  THEN 'Em atraso'
-            ELSE 'Pendente' END AS status,
+            ELSE 'Pendente' END COLLATE CI_AS AS status,
        -- row icon: C for closed, else P + priority (no priority counts as the lowest, P1)
        CASE WHEN a.closed <> 0 THEN 'C'
             WHEN a.prioridade_id = 3 THEN 'P3'
             WHEN a.prioridade_id = 2 THEN 'P2'
-            ELSE 'P1' END AS icon
+            ELSE 'P1' END COLLATE CI_AS AS icon
 FROM tbAssist a;
 
 -- The customer with its contact line.
@@ -225,7 +234,7 @@ SELECT c.*,
        CASE WHEN c.contacto_nome IS NULL AND c.telefone IS NULL THEN NULL
             WHEN c.telefone IS NULL THEN 'Contacto: ' || c.contacto_nome
             WHEN c.contacto_nome IS NULL THEN 'Contacto: Tel. ' || c.telefone
-            ELSE 'Contacto: ' || c.contacto_nome || ' - Tel. ' || c.telefone END AS contacto
+            ELSE 'Contacto: ' || c.contacto_nome || ' - Tel. ' || c.telefone END COLLATE CI_AS AS contacto
 FROM tbClients_Main c;
 
 -- Contract periods. Period k starts k * contrato_meses months after contrato_inicio; a

@@ -10,6 +10,7 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -18,6 +19,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
@@ -36,6 +38,12 @@ constexpr int kErrAlreadyOpen = 3705;
 constexpr int kErrItemNotFound = 3265;
 constexpr int kErrNoCurrentRecord = 3021;
 constexpr int kErrRecordsetClosed = 3704;
+
+// SQL Server waits for a lock until the command times out; a shorter wait here would show
+// "database is locked" to a user while another workstation saves.
+constexpr int kSqliteBusyMs = 30000;
+// PRAGMA user_version of the schema in db/sqlite.
+constexpr int kSchemaVersion = 2;
 
 const QString kClosedText = QStringLiteral("Não é possível utilizar a ligação para efectuar esta operação. "
                                            "Está fechada ou é inválida neste contexto.");
@@ -144,7 +152,9 @@ struct Recordset::Impl {
     qsizetype rows = 0;
     qsizetype current = 0;
     bool open = false;
-    bool isoDates = false; // SQLite keeps dates as text
+    // SQLite keeps dates as text: only the columns known to hold dates turn them back into
+    // dates, so a text that merely looks like one ("1985-07-23", a password) stays text.
+    std::vector<bool> dateColumns;
 
     // Each local date costs a time-zone look-up, and a list repeats many of its dates.
     mutable QHash<QString, QVariant> dates;
@@ -161,9 +171,10 @@ struct Recordset::Impl {
     }
 
     // A stored text, or the date it holds in the stored date form.
-    QVariant textValue(const QString &s) const
+    QVariant textValue(int column, const QString &s) const
     {
-        if (!isoDates || (s.size() != 10 && s.size() != 19) || s.at(4) != u'-')
+        if (size_t(column) >= dateColumns.size() || !dateColumns[size_t(column)] ||
+            (s.size() != 10 && s.size() != 19) || s.at(4) != u'-')
             return QVariant(s);
         auto it = dates.constFind(s);
         if (it == dates.constEnd())
@@ -183,12 +194,12 @@ struct Recordset::Impl {
             return QVariant(c.real);
         case Kind::Text:
             return c.size == 0 ? QVariant(QStringLiteral(""))
-                               : textValue(QString::fromUtf8(bytes.data() + c.at, c.size));
+                               : textValue(column, QString::fromUtf8(bytes.data() + c.at, c.size));
         case Kind::Blob:
             return QVariant(QByteArray(bytes.data() + c.at, c.size));
         case Kind::Variant: {
             const QVariant &v = variants.at(c.at);
-            return v.typeId() == QMetaType::QString ? textValue(v.toString()) : v;
+            return v.typeId() == QMetaType::QString ? textValue(column, v.toString()) : v;
         }
         }
         return QVariant();
@@ -309,6 +320,9 @@ struct Connection::Impl {
     void release()
     {
         open = false;
+        inTransaction = false;
+        readOnly = false;
+        identity.reset();
         if (name.isEmpty())
             return;
         if (db.isValid())
@@ -325,121 +339,224 @@ struct Connection::Impl {
         fail(kErrConnectionClosed, detail.isEmpty() ? kClosedText : kClosedText + QLatin1Char(' ') + detail);
     }
 
-    // Checked before every statement: SQLite keeps using a deleted or overwritten file
-    // through its open descriptor and cached pages, and would report success.
+    // Checked before every statement: SQLite keeps using a deleted, moved or replaced file
+    // through its open descriptor and cached pages, and would report success. Only stat and
+    // SQLite's own check: opening and closing the file here would drop this process's
+    // POSIX locks on it, and another process would then delete the write-ahead log.
     bool sqliteFileChanged() const
     {
-        const QByteArray native = QFile::encodeName(sqlitePath);
         struct stat st {};
-        if (::stat(native.constData(), &st) != 0 || st.st_dev != sqliteDev || st.st_ino != sqliteIno)
+        if (::stat(QFile::encodeName(sqlitePath).constData(), &st) != 0 || st.st_dev != sqliteDev ||
+            st.st_ino != sqliteIno)
             return true;
-        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        if (!sqliteHandle)
+            return false;
+        int moved = 0;
+        if (sqlite3_file_control(sqliteHandle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
             return true;
+        // Overwritten in place: read the header through SQLite's own descriptor.
+        sqlite3_file *file = nullptr;
+        if (sqlite3_file_control(sqliteHandle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+            !file || !file->pMethods)
+            return false;
         char header[16] = {};
-        const ssize_t n = ::read(fd, header, sizeof header);
-        ::close(fd);
-        return n != ssize_t(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0;
+        return file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
+               std::memcmp(header, "SQLite format 3", sizeof header) != 0;
     }
+
+    bool inTransaction = false;
+    bool readOnly = false;
+    // @@Identity as the server keeps it: the key of this connection's last insert, null
+    // before any and after an insert that inserted nothing (SQLite would keep the old key).
+    std::optional<sqlite3_int64> identity;
+
+    // Names of the columns that hold dates (lower case): every date column of a table, and
+    // the computed ones of the views, which SQLite knows no type for.
+    QSet<QString> dateNames;
+    QSet<QString> computedDates;
+    int schemaVersion = 0;
 
     void openSqlite(const ConnectionTarget &target);
     void openOdbc(const ConnectionTarget &target);
     QSqlError runPragma(const QString &sql);
-    bool executeSqlite(const QString &text, Recordset::Impl &rs);
-    void executeQt(const QString &text, Recordset::Impl &rs);
+    void readSchemaTypes();
+    static void identityFunction(sqlite3_context *ctx, int, sqlite3_value **)
+    {
+        const auto *self = static_cast<const Impl *>(sqlite3_user_data(ctx));
+        if (self->identity)
+            sqlite3_result_int64(ctx, *self->identity);
+        else
+            sqlite3_result_null(ctx);
+    }
+    // An earlier build's file: its dates and texts lack the types and collation that keep
+    // their meaning, so it is refused until upgraded.
+    bool isOurOldSchema()
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
+                                     "name IN ('tbAssist', 'tbRDIS_Server')")) &&
+               q.next() && q.value(0).toInt() > 0;
+    }
+    void executeSqlite(const TsqlTranslation &t, Recordset::Impl &rs, qint64 *affected);
+    void executeQt(const QString &text, Recordset::Impl &rs, qint64 *affected);
+    void runSqlite(const char *sql);
 };
 
-// The statement straight on SQLite's handle: going through QtSql cost more than SQLite
-// itself on long lists. Values and column names come out as the Qt driver gives them.
-// Returns false, having done nothing, for what only the Qt driver words the way callers
-// know (several statements, an empty one).
-bool Connection::Impl::executeSqlite(const QString &text, Recordset::Impl &rs)
+bool isDateType(const char *declared)
 {
-    sqlite3_stmt *stmt = nullptr;
-    const void *tail = nullptr;
-    const int prepared =
-        sqlite3_prepare16_v2(sqliteHandle, text.utf16(), int(text.size() * sizeof(QChar)), &stmt, &tail);
-    const auto failWith = [&](int code) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(sqliteHandle)).trimmed();
-        sqlite3_finalize(stmt);
-        if (sqliteCodeIsBroken(code))
-            failBroken(message);
-        fail(kErrStatement,
-             message.isEmpty() ? QStringLiteral("Erro desconhecido na base de dados.") : message);
-    };
-    if (prepared != SQLITE_OK)
-        failWith(sqlite3_extended_errcode(sqliteHandle));
-    if (!stmt)
+    if (!declared)
         return false;
-    if (tail) {
-        const auto *rest = static_cast<const QChar *>(tail);
-        const auto *end = reinterpret_cast<const QChar *>(text.utf16()) + text.size();
-        if (!QStringView(rest, end).trimmed().isEmpty()) {
-            sqlite3_finalize(stmt);
-            return false;
-        }
-    }
-    const int n = sqlite3_column_count(stmt);
-    for (int i = 0; i < n; ++i) {
-        QString name = QString(static_cast<const QChar *>(sqlite3_column_name16(stmt, i))).remove(u'"');
-        const QString key = name.toLower();
-        if (!rs.index.contains(key))
-            rs.index.insert(key, i);
-        rs.columns << std::move(name);
-    }
+    const QByteArray t = QByteArray(declared).trimmed().toUpper();
+    return t.startsWith("DATE") || t == "SMALLDATETIME" || t == "TIMESTAMP";
+}
+
+// The statements straight on SQLite's handle: going through QtSql cost more than SQLite
+// itself on long lists. A batch runs statement by statement, as the server runs it; the
+// first statement that returns rows gives the recordset.
+void Connection::Impl::executeSqlite(const TsqlTranslation &t, Recordset::Impl &rs, qint64 *affected)
+{
+    const QString &text = t.text;
+    const auto *at = reinterpret_cast<const QChar *>(text.utf16());
+    const auto *end = at + text.size();
+    bool haveRows = false;
+    qint64 changed = -1;
     using Cell = Recordset::Impl::Cell;
     using Kind = Recordset::Impl::Kind;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-            Cell c;
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                c.kind = Kind::Integer;
-                c.integer = sqlite3_column_int64(stmt, i);
-                break;
-            case SQLITE_FLOAT:
-                c.kind = Kind::Real;
-                c.real = sqlite3_column_double(stmt, i);
-                break;
-            case SQLITE_NULL:
-                break;
-            case SQLITE_BLOB: {
-                const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                c.kind = Kind::Blob;
-                c.size = quint32(sqlite3_column_bytes(stmt, i));
-                c.at = rs.bytes.size();
-                if (c.size)
-                    rs.bytes.append(data, c.size);
-                break;
+    while (at < end && !QStringView(at, end).trimmed().isEmpty()) {
+        sqlite3_stmt *stmt = nullptr;
+        const void *tail = nullptr;
+        const int prepared =
+            sqlite3_prepare16_v2(sqliteHandle, at, int((end - at) * sizeof(QChar)), &stmt, &tail);
+        const auto failWith = [&](int code) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(sqliteHandle)).trimmed();
+            sqlite3_finalize(stmt);
+            if (sqliteCodeIsBroken(code))
+                failBroken(message);
+            if ((code & 0xff) == SQLITE_READONLY && readOnly)
+                fail(kErrStatement, QStringLiteral("A base de dados está aberta só para leitura: não há "
+                                                   "permissão de escrita no ficheiro ou na sua pasta (") +
+                                        sqlitePath + QLatin1Char(')'));
+            fail(kErrStatement,
+                 message.isEmpty() ? QStringLiteral("Erro desconhecido na base de dados.") : message);
+        };
+        if (prepared != SQLITE_OK)
+            failWith(sqlite3_extended_errcode(sqliteHandle));
+        at = tail ? static_cast<const QChar *>(tail) : end;
+        if (!stmt)
+            continue;
+        const int n = sqlite3_column_count(stmt);
+        const bool keep = n > 0 && !haveRows;
+        const bool isInsert = QByteArray(sqlite3_sql(stmt)).trimmed().toUpper().startsWith("INSERT");
+        if (keep) {
+            for (int i = 0; i < n; ++i) {
+                QString name =
+                    QString(static_cast<const QChar *>(sqlite3_column_name16(stmt, i))).remove(u'"');
+                const QString key = name.toLower();
+                if (!rs.index.contains(key))
+                    rs.index.insert(key, i);
+                const char *declared = sqlite3_column_decltype(stmt, i);
+                rs.dateColumns.push_back(declared
+                                             ? isDateType(declared)
+                                             : (t.dateColumns.contains(i) || computedDates.contains(key)));
+                rs.columns << std::move(name);
             }
-            default: {
-                // Texts stay UTF-8 until read: most columns of a list are never looked at. The
-                // blob form of a text is its bytes as stored (UTF-8 in our files), where the
-                // text form copies each value once more to end it with a zero.
-                const auto *chars = static_cast<const char *>(sqliteUtf8 ? sqlite3_column_blob(stmt, i)
-                                                                         : sqlite3_column_text(stmt, i));
-                c.kind = Kind::Text;
-                c.size = quint32(sqlite3_column_bytes(stmt, i));
-                c.at = rs.bytes.size();
-                if (c.size)
-                    rs.bytes.append(chars, c.size);
-                break;
-            }
-            }
-            rs.cells.push_back(c);
         }
-        ++rs.rows;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!keep)
+                continue;
+            for (int i = 0; i < n; ++i) {
+                Cell c;
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    c.kind = Kind::Integer;
+                    c.integer = sqlite3_column_int64(stmt, i);
+                    break;
+                case SQLITE_FLOAT:
+                    c.kind = Kind::Real;
+                    c.real = sqlite3_column_double(stmt, i);
+                    break;
+                case SQLITE_NULL:
+                    break;
+                case SQLITE_BLOB: {
+                    const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                    c.kind = Kind::Blob;
+                    c.size = quint32(sqlite3_column_bytes(stmt, i));
+                    c.at = rs.bytes.size();
+                    if (c.size)
+                        rs.bytes.append(data, c.size);
+                    break;
+                }
+                default: {
+                    // Texts stay UTF-8 until read: most columns of a list are never looked at. The
+                    // blob form of a text is its bytes as stored (UTF-8 in our files), where the
+                    // text form copies each value once more to end it with a zero.
+                    const auto *chars = static_cast<const char *>(sqliteUtf8 ? sqlite3_column_blob(stmt, i)
+                                                                             : sqlite3_column_text(stmt, i));
+                    c.kind = Kind::Text;
+                    c.size = quint32(sqlite3_column_bytes(stmt, i));
+                    c.at = rs.bytes.size();
+                    if (c.size)
+                        rs.bytes.append(chars, c.size);
+                    break;
+                }
+                }
+                rs.cells.push_back(c);
+            }
+            ++rs.rows;
+        }
+        // A read that stopped on an error must not pass for a short list.
+        if (rc != SQLITE_DONE)
+            failWith(sqlite3_extended_errcode(sqliteHandle));
+        if (n == 0 && !sqlite3_stmt_readonly(stmt))
+            changed = sqlite3_changes64(sqliteHandle);
+        if (isInsert) {
+            if (sqlite3_changes64(sqliteHandle) > 0)
+                identity = sqlite3_last_insert_rowid(sqliteHandle);
+            else
+                identity.reset();
+        }
+        sqlite3_finalize(stmt);
+        if (keep) {
+            haveRows = true;
+            rs.open = true;
+        }
     }
-    // A read that stopped on an error must not pass for a short list.
-    if (rc != SQLITE_DONE)
-        failWith(sqlite3_extended_errcode(sqliteHandle));
-    sqlite3_finalize(stmt);
-    if (n > 0) {
-        rs.open = true;
-        rs.isoDates = true;
+    if (affected)
+        *affected = haveRows ? -1 : changed;
+}
+
+// Date columns of the tables are declared so; a view's computed date columns are listed by
+// the schema, since SQLite keeps no type for an expression.
+void Connection::Impl::readSchemaTypes()
+{
+    dateNames.clear();
+    computedDates.clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(
+            QStringLiteral("SELECT lower(p.name), p.type FROM sqlite_schema m, pragma_table_info(m.name) p "
+                           "WHERE m.type = 'table'"))) {
+        while (q.next())
+            if (isDateType(q.value(1).toString().toUtf8().constData()))
+                dateNames.insert(q.value(0).toString());
     }
-    return true;
+    q.finish();
+    QSqlQuery c(db);
+    c.setForwardOnly(true);
+    if (c.exec(QStringLiteral("SELECT lower(name) FROM orvane_date_columns"))) {
+        while (c.next()) {
+            computedDates.insert(c.value(0).toString());
+            dateNames.insert(c.value(0).toString());
+        }
+    }
+    c.finish();
+    schemaVersion = 0;
+    QSqlQuery v(db);
+    if (v.exec(QStringLiteral("PRAGMA user_version")) && v.next())
+        schemaVersion = v.value(0).toInt();
+    v.finish();
+    translator.setDateColumns(dateNames);
 }
 
 QSqlError Connection::Impl::runPragma(const QString &sql)
@@ -456,33 +573,77 @@ QSqlError Connection::Impl::runPragma(const QString &sql)
 void Connection::Impl::openSqlite(const ConnectionTarget &target)
 {
     const QString path = target.sqlitePath;
+    const QByteArray native = QFile::encodeName(path);
+    const QString named = QStringLiteral(" (") + path + QLatin1Char(')');
+    // Looked at by name only: this process may already hold the file through SQLite, and a
+    // descriptor of our own would drop those locks when closed.
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        release();
+        fail(kErrOpenFailed, QStringLiteral("unable to open database file") + named);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        release();
+        fail(kErrOpenFailed, QStringLiteral("O caminho não é um ficheiro de base de dados") + named);
+    }
+    // SQLite would take an empty file for a new database and write one into it.
+    if (st.st_size == 0) {
+        release();
+        fail(kErrOpenFailed,
+             QStringLiteral("O ficheiro está vazio: não é uma base de dados (nada foi alterado)") + named);
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    // Judged with the rights the file system applies to this process (its effective ids).
+    readOnly = ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0 ||
+               ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0;
+    QString uri = sqliteUri(path);
+    if (readOnly) {
+        uri.replace(QStringLiteral("?mode=rw"), QStringLiteral("?mode=ro"));
+        // Without a write-ahead log nobody can be writing (nobody could create one here),
+        // and SQLite needs no shared-memory file to read.
+        if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+            uri += QStringLiteral("&immutable=1");
+    }
+
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(sqliteUri(path));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setDatabaseName(uri);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
     if (!db.open()) {
         const QString text = sqlErrorText(db.lastError());
         release();
-        fail(kErrOpenFailed, text + QStringLiteral(" (") + path + QLatin1Char(')'));
+        fail(kErrOpenFailed, text + named);
     }
     const QVariant handle = db.driver()->handle();
     sqlite3 *h = nullptr;
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         h = *static_cast<sqlite3 *const *>(handle.constData());
     sqliteHandle = h;
-    if (!h || !registerTsqlFunctions(h)) {
+    if (!h || !registerTsqlFunctions(h) ||
+        sqlite3_create_function_v2(h, "tsql_identity", 0, SQLITE_UTF8, this, &Impl::identityFunction, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK) {
         release();
-        fail(kErrOpenFailed,
-             QStringLiteral("Não foi possível preparar a base de dados SQLite (") + path + QLatin1Char(')'));
+        fail(kErrOpenFailed, QStringLiteral("Não foi possível preparar a base de dados SQLite") + named);
     }
+    // A double-quoted name SQLite cannot find must be an error, never the text of the name.
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // The first real read also proves the file is a database, not just a file that opened.
-    for (const QString &pragma :
-         {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA foreign_keys=ON"),
-          QStringLiteral("PRAGMA busy_timeout=5000")}) {
+    QStringList pragmas;
+    if (!readOnly)
+        pragmas << QStringLiteral("PRAGMA journal_mode=WAL");
+    pragmas << QStringLiteral("PRAGMA foreign_keys=ON")
+            << QStringLiteral("PRAGMA busy_timeout=%1").arg(kSqliteBusyMs)
+            << QStringLiteral("SELECT count(*) FROM sqlite_schema");
+    for (const QString &pragma : std::as_const(pragmas)) {
         const QSqlError e = runPragma(pragma);
         if (e.isValid()) {
-            const QString text = sqlErrorText(e);
+            const int code = e.nativeErrorCode().toInt();
+            const QString text =
+                (code & 0xff) == SQLITE_NOTADB
+                    ? QStringLiteral("O ficheiro não é uma base de dados SQLite (nada foi alterado)")
+                    : sqlErrorText(e);
             release();
-            fail(kErrOpenFailed, text + QStringLiteral(" (") + path + QLatin1Char(')'));
+            fail(kErrOpenFailed, text + named);
         }
     }
     {
@@ -490,10 +651,13 @@ void Connection::Impl::openSqlite(const ConnectionTarget &target)
         sqliteUtf8 = q.exec(QStringLiteral("PRAGMA encoding")) && q.next() &&
                      q.value(0).toString().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
     }
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    readSchemaTypes();
+    if (schemaVersion < kSchemaVersion && isOurOldSchema()) {
         release();
-        fail(kErrOpenFailed, QStringLiteral("unable to open database file (") + path + QLatin1Char(')'));
+        fail(kErrOpenFailed,
+             QStringLiteral("A base de dados foi criada por uma versão anterior do programa e tem de ser "
+                            "actualizada com \"orvane-admin upgrade\" (nada foi alterado)") +
+                 named);
     }
     sqlitePath = path;
     sqliteDev = st.st_dev;
@@ -570,7 +734,7 @@ void Connection::close()
     d->release();
 }
 
-void Connection::Impl::executeQt(const QString &text, Recordset::Impl &rs)
+void Connection::Impl::executeQt(const QString &text, Recordset::Impl &rs, qint64 *affected)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -578,11 +742,12 @@ void Connection::Impl::executeQt(const QString &text, Recordset::Impl &rs)
         const QSqlError e = q.lastError();
         const QString message = sqlErrorText(e);
         q.finish();
-        const bool broken = sqlite ? sqliteCodeIsBroken(e.nativeErrorCode().toInt()) : odbcErrorIsBroken(e);
-        if (broken)
+        if (odbcErrorIsBroken(e))
             failBroken(message);
         fail(kErrStatement, message);
     }
+    if (affected)
+        *affected = q.isSelect() ? -1 : q.numRowsAffected();
     if (q.isSelect()) {
         const QSqlRecord rec = q.record();
         const int n = rec.count();
@@ -610,19 +775,29 @@ void Connection::Impl::executeQt(const QString &text, Recordset::Impl &rs)
             const QSqlError e = q.lastError();
             const QString message = sqlErrorText(e);
             q.finish();
-            const bool broken =
-                sqlite ? sqliteCodeIsBroken(e.nativeErrorCode().toInt()) : odbcErrorIsBroken(e);
-            if (broken)
+            if (odbcErrorIsBroken(e))
                 failBroken(message);
             fail(kErrStatement, message);
         }
         rs.open = true;
-        rs.isoDates = sqlite;
     }
     q.finish();
 }
 
-Recordset Connection::execute(const QString &sql)
+void Connection::Impl::runSqlite(const char *sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(sqliteHandle, sql, nullptr, nullptr, &message);
+    if (rc == SQLITE_OK)
+        return;
+    const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(sqliteHandle)).trimmed();
+    sqlite3_free(message);
+    if (sqliteCodeIsBroken(sqlite3_extended_errcode(sqliteHandle)))
+        failBroken(text);
+    fail(kErrStatement, text);
+}
+
+Recordset Connection::execute(const QString &sql, qint64 *recordsAffected)
 {
     if (!d->open)
         d->fail(kErrConnectionClosed, kClosedText);
@@ -631,16 +806,89 @@ Recordset Connection::execute(const QString &sql)
 
     auto rs = std::make_shared<Recordset::Impl>();
     if (d->sqlite) {
-        const QString text = d->translator.translate(sql, clock().now());
-        if (!d->executeSqlite(text, *rs))
-            d->executeQt(text, *rs);
+        TsqlTranslation t;
+        try {
+            t = d->translator.translateStatement(sql, clock().now());
+        } catch (const TsqlRefused &refused) {
+            d->fail(kErrStatement, refused.message);
+        }
+        d->executeSqlite(t, *rs, recordsAffected);
     } else {
-        d->executeQt(sql, *rs);
+        d->executeQt(sql, *rs, recordsAffected);
     }
     rs->cells.shrink_to_fit();
     rs->bytes.shrink_to_fit();
     rs->variants.squeeze();
     return Recordset(rs);
+}
+
+void Connection::beginTrans()
+{
+    if (!d->open)
+        d->fail(kErrConnectionClosed, kClosedText);
+    if (d->inTransaction)
+        d->fail(kErrStatement, QStringLiteral("Já existe uma transacção em curso nesta ligação."));
+    if (d->sqlite) {
+        if (d->sqliteFileChanged())
+            d->failBroken(QStringLiteral("(o ficheiro da base de dados desapareceu ou foi substituído)"));
+        d->runSqlite("BEGIN IMMEDIATE");
+    } else if (!d->db.transaction()) {
+        const QSqlError e = d->db.lastError();
+        if (odbcErrorIsBroken(e))
+            d->failBroken(sqlErrorText(e));
+        d->fail(kErrStatement, sqlErrorText(e));
+    }
+    d->inTransaction = true;
+}
+
+void Connection::commitTrans()
+{
+    if (!d->open)
+        d->fail(kErrConnectionClosed, kClosedText);
+    if (!d->inTransaction)
+        d->fail(kErrStatement, QStringLiteral("Não há nenhuma transacção em curso nesta ligação."));
+    d->inTransaction = false;
+    if (d->sqlite) {
+        // SQLite ends a transaction itself on some failures; committing then must fail.
+        if (sqlite3_get_autocommit(d->sqliteHandle))
+            d->fail(kErrStatement, QStringLiteral("A transacção foi anulada pela base de dados."));
+        try {
+            d->runSqlite("COMMIT");
+        } catch (...) {
+            if (d->open && !sqlite3_get_autocommit(d->sqliteHandle))
+                sqlite3_exec(d->sqliteHandle, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } else if (!d->db.commit()) {
+        const QSqlError e = d->db.lastError();
+        d->db.rollback();
+        if (odbcErrorIsBroken(e))
+            d->failBroken(sqlErrorText(e));
+        d->fail(kErrStatement, sqlErrorText(e));
+    }
+}
+
+void Connection::rollbackTrans()
+{
+    if (!d->open)
+        d->fail(kErrConnectionClosed, kClosedText);
+    if (!d->inTransaction)
+        d->fail(kErrStatement, QStringLiteral("Não há nenhuma transacção em curso nesta ligação."));
+    d->inTransaction = false;
+    if (d->sqlite) {
+        if (!sqlite3_get_autocommit(d->sqliteHandle))
+            d->runSqlite("ROLLBACK");
+    } else if (!d->db.rollback()) {
+        const QSqlError e = d->db.lastError();
+        if (odbcErrorIsBroken(e))
+            d->failBroken(sqlErrorText(e));
+        d->fail(kErrStatement, sqlErrorText(e));
+    }
+}
+
+bool Connection::inTransaction() const
+{
+    return d->open && d->inTransaction;
 }
 
 QList<DbError> Connection::errors() const

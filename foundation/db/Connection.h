@@ -65,7 +65,17 @@ public:
     void close();
 
     // Runs one T-SQL statement. Throws OrvaneError (3709 when closed or broken).
-    Recordset execute(const QString &sql);
+    // recordsAffected, when given, receives the rows the statement inserted, changed or
+    // deleted (-1 for a statement that returns rows).
+    Recordset execute(const QString &sql, qint64 *recordsAffected = nullptr);
+
+    // One transaction at a time, as ADO's BeginTrans/CommitTrans/RollbackTrans. On the
+    // embedded database it takes the write lock at once, so two processes never both
+    // read, then both wait to write. Prefer DbTransaction, which rolls back on unwind.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const;
 
     QList<DbError> errors() const;
     void clearErrors();

@@ -1,6 +1,7 @@
 #include "foundation/db/SqliteFunctions.h"
 
 #include "foundation/db/DigitText.h"
+#include "foundation/platform/Cp1252.h"
 #include "foundation/services/Clock.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <cmath>
+#include <limits>
 #include <sqlite3.h>
 
 namespace orvane {
@@ -177,7 +179,8 @@ void addNumbers(sqlite3_context *ctx, bool aInt, sqlite3_int64 ai, double ad, bo
 {
     if (aInt && bInt) {
         sqlite3_int64 sum = 0;
-        if (__builtin_add_overflow(ai, bi, &sum)) {
+        const auto int32 = [](sqlite3_int64 v) { return v >= -2147483648LL && v <= 2147483647LL; };
+        if (__builtin_add_overflow(ai, bi, &sum) || (int32(ai) && int32(bi) && !int32(sum))) {
             resultError(ctx,
                         QStringLiteral("Arithmetic overflow error converting expression to data type int."));
             return;
@@ -372,6 +375,12 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultError(ctx, QStringLiteral("'%1' is not a recognized dateadd option.").arg(textArg(argv[0])));
         return;
     }
+    // The server's dates run from 1753 to 9999; an int part beyond its range overflows too.
+    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max() || !r.isValid() ||
+        r.date() < QDate(1753, 1, 1) || r.date() > QDate(9999, 12, 31)) {
+        resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+        return;
+    }
     resultText(ctx, storedText(r));
 }
 
@@ -389,6 +398,602 @@ void fnLen(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, s.left(n).toUcs4().size());
 }
 
+// ---------------------------------------------------------------------------------------------
+// Conversions with the server's meaning.
+
+const QString kIntOverflow =
+    QStringLiteral("Arithmetic overflow error converting expression to data type int.");
+
+bool fitsInt32(sqlite3_int64 v)
+{
+    return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+}
+
+// An operand of arithmetic: a number, or a text the server would convert to one.
+struct Operand {
+    bool null = false;
+    bool isInt = false;
+    sqlite3_int64 i = 0;
+    double d = 0;
+};
+
+bool operandOf(sqlite3_context *ctx, sqlite3_value *v, Operand *o)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        o->null = true;
+        return true;
+    case SQLITE_INTEGER:
+        o->isInt = true;
+        o->i = sqlite3_value_int64(v);
+        return true;
+    case SQLITE_FLOAT:
+        o->d = sqlite3_value_double(v);
+        return true;
+    default: {
+        const QString s = textArg(v);
+        if (numberFromText(s, &o->i, &o->d, &o->isInt))
+            return true;
+        resultError(
+            ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
+                     .arg(s.left(60)));
+        return false;
+    }
+    }
+}
+
+// Whole numbers follow the server's int: two ints whose result leaves its range overflow,
+// as does anything beyond 64 bits, where SQLite would carry on with an inexact real.
+template <char Op> void fnArith(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Operand a, b;
+    if (!operandOf(ctx, argv[0], &a) || !operandOf(ctx, argv[1], &b))
+        return;
+    if (a.null || b.null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if ((Op == '/' || Op == '%') && (b.isInt ? b.i == 0 : b.d == 0.0)) {
+        resultError(ctx, QStringLiteral("Divide by zero error encountered."));
+        return;
+    }
+    if (a.isInt && b.isInt) {
+        sqlite3_int64 r = 0;
+        bool overflow = false;
+        switch (Op) {
+        case '+':
+            overflow = __builtin_add_overflow(a.i, b.i, &r);
+            break;
+        case '-':
+            overflow = __builtin_sub_overflow(a.i, b.i, &r);
+            break;
+        case '*':
+            overflow = __builtin_mul_overflow(a.i, b.i, &r);
+            break;
+        case '/':
+            overflow = a.i == std::numeric_limits<sqlite3_int64>::min() && b.i == -1;
+            r = overflow ? 0 : a.i / b.i;
+            break;
+        case '%':
+            r = b.i == -1 ? 0 : a.i % b.i;
+            break;
+        }
+        if (overflow || (fitsInt32(a.i) && fitsInt32(b.i) && !fitsInt32(r))) {
+            resultError(ctx, kIntOverflow);
+            return;
+        }
+        sqlite3_result_int64(ctx, r);
+        return;
+    }
+    const double x = a.isInt ? double(a.i) : a.d;
+    const double y = b.isInt ? double(b.i) : b.d;
+    double r = 0;
+    switch (Op) {
+    case '+':
+        r = x + y;
+        break;
+    case '-':
+        r = x - y;
+        break;
+    case '*':
+        r = x * y;
+        break;
+    case '/':
+        r = x / y;
+        break;
+    case '%':
+        r = std::fmod(x, y);
+        break;
+    }
+    if (!std::isfinite(r)) {
+        resultError(ctx,
+                    QStringLiteral("Arithmetic overflow error converting expression to data type float."));
+        return;
+    }
+    sqlite3_result_double(ctx, r);
+}
+
+// CAST/CONVERT to a whole-number type: a text must hold a whole number; a real is cut
+// toward zero; the type's range holds.
+void fnInt(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QString type = textArg(argv[1]);
+    qint64 lo = std::numeric_limits<qint32>::min();
+    qint64 hi = std::numeric_limits<qint32>::max();
+    if (type == QLatin1String("bigint")) {
+        lo = std::numeric_limits<qint64>::min();
+        hi = std::numeric_limits<qint64>::max();
+    } else if (type == QLatin1String("smallint")) {
+        lo = -32768;
+        hi = 32767;
+    } else if (type == QLatin1String("tinyint")) {
+        lo = 0;
+        hi = 255;
+    }
+    const bool bit = type == QLatin1String("bit");
+    sqlite3_int64 v = 0;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        v = sqlite3_value_int64(argv[0]);
+        break;
+    case SQLITE_FLOAT: {
+        const double d = std::trunc(sqlite3_value_double(argv[0]));
+        if (!bit && (!std::isfinite(d) || d < double(lo) || d > double(hi))) {
+            resultError(
+                ctx,
+                QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type));
+            return;
+        }
+        v = bit ? (d != 0.0) : sqlite3_int64(d);
+        break;
+    }
+    default: {
+        const QString s = textArg(argv[0]).trimmed();
+        bool ok = false;
+        v = s.toLongLong(&ok);
+        if (!ok && bit) {
+            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+                v = 1;
+                ok = true;
+            } else if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+                v = 0;
+                ok = true;
+            }
+        }
+        if (!ok) {
+            resultError(ctx, QStringLiteral(
+                                 "Conversion failed when converting the varchar value '%1' to data type %2.")
+                                 .arg(s.left(60), type));
+            return;
+        }
+    }
+    }
+    if (bit) {
+        sqlite3_result_int(ctx, v != 0);
+        return;
+    }
+    if (v < lo || v > hi) {
+        resultError(
+            ctx,
+            QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type));
+        return;
+    }
+    sqlite3_result_int64(ctx, v);
+}
+
+// CAST/CONVERT to float (scale -1) or to a decimal type of that scale.
+void fnNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int scale = sqlite3_value_int(argv[1]);
+    double d = 0;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        if (scale == 0) {
+            sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+            return;
+        }
+        d = double(sqlite3_value_int64(argv[0]));
+        break;
+    case SQLITE_FLOAT:
+        d = sqlite3_value_double(argv[0]);
+        break;
+    default: {
+        const QString s = textArg(argv[0]).trimmed();
+        bool ok = false;
+        d = s.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) {
+            resultError(ctx, QStringLiteral("Error converting data type varchar to %1.")
+                                 .arg(scale < 0 ? QStringLiteral("float") : QStringLiteral("numeric")));
+            return;
+        }
+    }
+    }
+    if (scale >= 0) {
+        // Half away from zero, as the server rounds its exact decimals: 2.345 is a hair
+        // below its binary neighbour, which must not decide.
+        const double f = std::pow(10.0, scale);
+        const double scaled = d * f;
+        const double whole = std::trunc(scaled);
+        const double part = std::abs(scaled - whole);
+        double rounded = std::round(scaled);
+        if (std::abs(part - 0.5) < 1e-7 * std::max(1.0, std::abs(scaled)))
+            rounded = whole + (scaled < 0 ? -1 : 1);
+        d = rounded / f;
+        if (scale == 0 && std::abs(d) < 9.2e18) {
+            sqlite3_result_int64(ctx, sqlite3_int64(d));
+            return;
+        }
+    }
+    sqlite3_result_double(ctx, d);
+}
+
+// CHAR(n) in the server's code page and NCHAR(n) in Unicode; null outside their range.
+void fnChar(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const sqlite3_int64 code = sqlite3_value_int64(argv[0]);
+    const bool unicode = sqlite3_value_int(argv[1]) != 0;
+    if (code < 0 || code > (unicode ? 0xFFFF : 0xFF)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, unicode || code < 0x80 ? QString(QChar(char16_t(code)))
+                                           : fromCp1252(QByteArray(1, char(code))));
+}
+
+// Without a connection that follows its statements: the last row inserted, null before any.
+void fnIdentity(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(sqlite3_context_db_handle(ctx));
+    if (id == 0)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, id);
+}
+
+void fnTranCount(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int(ctx, sqlite3_get_autocommit(sqlite3_context_db_handle(ctx)) ? 0 : 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates between texts and the server's styles.
+
+const QString kDateRange = QStringLiteral(
+    "The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.");
+
+bool inServerRange(const QDateTime &dt)
+{
+    return dt.isValid() && dt.date() >= QDate(1753, 1, 1) && dt.date() <= QDate(9999, 12, 31);
+}
+
+// Day-first and month-first texts of styles 101 and 103-105.
+QDateTime parseStyled(const QString &text, int style)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{1,2})[-./](\d{1,2})[-./](\d{4})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3})\d*)?)?)?\s*$)"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return {};
+    const int first = m.captured(1).toInt();
+    const int second = m.captured(2).toInt();
+    const QDate date = style == 101 ? QDate(m.captured(3).toInt(), first, second)
+                                    : QDate(m.captured(3).toInt(), second, first);
+    const QTime time(m.captured(4).isEmpty() ? 0 : m.captured(4).toInt(),
+                     m.captured(5).isEmpty() ? 0 : m.captured(5).toInt(),
+                     m.captured(6).isEmpty() ? 0 : m.captured(6).toInt(),
+                     m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+void fnDateTimeStyled(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int style = sqlite3_value_int(argv[1]);
+    bool ok = false;
+    QDateTime dt;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && (style == 101 || (style >= 103 && style <= 105)))
+        dt = parseStyled(textArg(argv[0]), style);
+    else
+        dt = dateArg(argv[0], &ok);
+    if (!dt.isValid()) {
+        resultError(ctx, kDateConversionFailed);
+        return;
+    }
+    if (!inServerRange(dt)) {
+        resultError(ctx, kDateRange);
+        return;
+    }
+    resultText(ctx, storedText(dt));
+}
+
+void fnDateOnly(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool ok = false;
+    const QDateTime dt = dateArg(argv[0], &ok);
+    if (!ok) {
+        resultError(ctx, kDateConversionFailed);
+        return;
+    }
+    resultText(ctx, storedText(QDateTime(dt.date(), QTime(0, 0))));
+}
+
+QString pad2(int v, QChar fill = QLatin1Char('0'))
+{
+    return QString::number(v).rightJustified(2, fill);
+}
+
+// A date as the server writes it in a CONVERT style (0: "May 12 2019 10:00AM").
+void fnDateText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool ok = false;
+    const QDateTime dt = dateArg(argv[0], &ok);
+    if (!ok) {
+        resultError(ctx, kDateConversionFailed);
+        return;
+    }
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    const QString yyyy = QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
+    const QString hms =
+        pad2(t.hour()) + QLatin1Char(':') + pad2(t.minute()) + QLatin1Char(':') + pad2(t.second());
+    const QString ms = QString::number(t.msec()).rightJustified(3, QLatin1Char('0'));
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    QString out;
+    switch (sqlite3_value_int(argv[1])) {
+    case 101:
+        out = pad2(d.month()) + QLatin1Char('/') + pad2(d.day()) + QLatin1Char('/') + yyyy;
+        break;
+    case 102:
+        out = yyyy + QLatin1Char('.') + pad2(d.month()) + QLatin1Char('.') + pad2(d.day());
+        break;
+    case 103:
+        out = pad2(d.day()) + QLatin1Char('/') + pad2(d.month()) + QLatin1Char('/') + yyyy;
+        break;
+    case 104:
+        out = pad2(d.day()) + QLatin1Char('.') + pad2(d.month()) + QLatin1Char('.') + yyyy;
+        break;
+    case 105:
+        out = pad2(d.day()) + QLatin1Char('-') + pad2(d.month()) + QLatin1Char('-') + yyyy;
+        break;
+    case 108:
+        out = hms;
+        break;
+    case 111:
+        out = yyyy + QLatin1Char('/') + pad2(d.month()) + QLatin1Char('/') + pad2(d.day());
+        break;
+    case 112:
+        out = yyyy + pad2(d.month()) + pad2(d.day());
+        break;
+    case 120:
+        out = storedText(dt);
+        break;
+    case 121:
+        out = storedText(dt) + QLatin1Char('.') + ms;
+        break;
+    case 126:
+        out = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+              (t.msec() ? QLatin1Char('.') + ms : QString());
+        break;
+    default: {
+        const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+        out = QLatin1String(months[d.month() - 1]) + QLatin1Char(' ') + pad2(d.day(), QLatin1Char(' ')) +
+              QLatin1Char(' ') + yyyy + QLatin1Char(' ') + pad2(h12, QLatin1Char(' ')) + QLatin1Char(':') +
+              pad2(t.minute()) + (t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    }
+    }
+    resultText(ctx, out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts as the server's default collation compares them: case-insensitive, accent-sensitive,
+// trailing blanks ignored. Letters sort by their base letter first, so "Álvaro" sits beside
+// "Alberto"; only between texts equal but for accents do the accents decide.
+
+struct FoldTables {
+    char16_t base[0x10000];   // case-folded letter without its accents
+    char16_t folded[0x10000]; // case-folded letter with its accents
+    FoldTables()
+    {
+        for (int c = 0; c < 0x10000; ++c) {
+            const QChar ch{char16_t(c)};
+            if (ch.isSurrogate()) {
+                base[c] = folded[c] = char16_t(c);
+                continue;
+            }
+            const char16_t f = ch.toCaseFolded().unicode();
+            folded[c] = f;
+            char16_t b = f;
+            QChar probe(f);
+            // Canonical decompositions start with the base letter (several steps for "ấ").
+            for (int step = 0; step < 4 && probe.decompositionTag() == QChar::Canonical; ++step) {
+                const QString dec = probe.decomposition();
+                if (dec.isEmpty())
+                    break;
+                probe = dec.at(0);
+                b = probe.toCaseFolded().unicode();
+            }
+            base[c] = b;
+        }
+    }
+};
+
+const FoldTables &foldTables()
+{
+    static const FoldTables *tables = new FoldTables;
+    return *tables;
+}
+
+int trimmedLength(const unsigned char *s, int n)
+{
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    return n;
+}
+
+int compareFolded(const char16_t *table, const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t x = table[a.at(k).unicode()];
+        const char16_t y = table[b.at(k).unicode()];
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int collateTsql(void *, int na, const void *pa, int nb, const void *pb)
+{
+    const auto *a = static_cast<const unsigned char *>(pa);
+    const auto *b = static_cast<const unsigned char *>(pb);
+    na = trimmedLength(a, na);
+    nb = trimmedLength(b, nb);
+    // Plain ASCII, the common case, needs no tables.
+    const int n = std::min(na, nb);
+    int k = 0;
+    for (; k < n; ++k) {
+        const unsigned char x = a[k];
+        const unsigned char y = b[k];
+        if ((x | y) & 0x80)
+            break;
+        const unsigned char lx = (x >= 'A' && x <= 'Z') ? x + 32 : x;
+        const unsigned char ly = (y >= 'A' && y <= 'Z') ? y + 32 : y;
+        if (lx != ly)
+            return lx < ly ? -1 : 1;
+    }
+    if (k == n)
+        return na == nb ? 0 : (na < nb ? -1 : 1);
+    const QString sa = QString::fromUtf8(reinterpret_cast<const char *>(a) + k, na - k);
+    const QString sb = QString::fromUtf8(reinterpret_cast<const char *>(b) + k, nb - k);
+    const FoldTables &t = foldTables();
+    if (const int primary = compareFolded(t.base, sa, sb))
+        return primary;
+    return compareFolded(t.folded, sa, sb);
+}
+
+// T-SQL LIKE: % and _, [set], [a-z] and [^set], case-insensitive beyond ASCII and
+// accent-sensitive, as the collation compares.
+bool likeMatch(const char16_t *fold, const QString &p, qsizetype pi, const QString &s, qsizetype si,
+               QChar escape, int &budget)
+{
+    while (pi < p.size()) {
+        if (--budget < 0)
+            return false;
+        const QChar c = p.at(pi);
+        if (!escape.isNull() && c == escape) {
+            if (pi + 1 >= p.size() || si >= s.size() ||
+                fold[p.at(pi + 1).unicode()] != fold[s.at(si).unicode()])
+                return false;
+            pi += 2;
+            ++si;
+            continue;
+        }
+        if (c == u'%') {
+            while (pi < p.size() && p.at(pi) == u'%')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (qsizetype k = si; k <= s.size(); ++k)
+                if (likeMatch(fold, p, pi, s, k, escape, budget))
+                    return true;
+            return false;
+        }
+        if (si >= s.size())
+            return false;
+        if (c == u'_') {
+            ++pi;
+            ++si;
+            continue;
+        }
+        if (c == u'[') {
+            const qsizetype close = p.indexOf(u']', pi + 2);
+            if (close > 0) {
+                qsizetype k = pi + 1;
+                const bool negate = p.at(k) == u'^';
+                if (negate)
+                    ++k;
+                const char16_t x = fold[s.at(si).unicode()];
+                bool hit = false;
+                for (; k < close; ++k) {
+                    if (k + 2 < close && p.at(k + 1) == u'-') {
+                        const char16_t lo = fold[p.at(k).unicode()];
+                        const char16_t hi = fold[p.at(k + 2).unicode()];
+                        hit = hit || (x >= lo && x <= hi);
+                        k += 2;
+                    } else {
+                        hit = hit || x == fold[p.at(k).unicode()];
+                    }
+                }
+                if (hit == negate)
+                    return false;
+                pi = close + 1;
+                ++si;
+                continue;
+            }
+        }
+        if (fold[c.unicode()] != fold[s.at(si).unicode()])
+            return false;
+        ++pi;
+        ++si;
+    }
+    return si == s.size();
+}
+
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    // like(pattern, text[, escape])
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
+        (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pattern = textArg(argv[0]);
+    const QString text = textArg(argv[1]);
+    QChar escape;
+    if (argc == 3) {
+        const QString e = textArg(argv[2]);
+        if (e.size() != 1) {
+            resultError(
+                ctx, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.")
+                         .arg(e));
+            return;
+        }
+        escape = e.at(0);
+    }
+    // Bounded, so a pattern of many "%" cannot hang a statement.
+    int budget = 4'000'000;
+    const bool hit = likeMatch(foldTables().folded, pattern, 0, text, 0, escape, budget);
+    if (budget < 0) {
+        resultError(ctx, QStringLiteral("The LIKE pattern is too complex."));
+        return;
+    }
+    sqlite3_result_int(ctx, hit ? 1 : 0);
+}
+
 struct FunctionDef {
     const char *name;
     int args;
@@ -401,11 +1006,29 @@ struct FunctionDef {
 bool registerTsqlFunctions(sqlite3 *db)
 {
     static const FunctionDef defs[] = {
-        {"tsql_getdate", 0, false, fnGetDate},  {"tsql_datetime", 1, true, fnDateTime},
-        {"tsql_year", 1, true, fnDatePart<0>},  {"tsql_month", 1, true, fnDatePart<1>},
-        {"tsql_day", 1, true, fnDatePart<2>},   {"tsql_add", 2, true, fnAdd},
-        {"tsql_datediff", 3, true, fnDateDiff}, {"tsql_dateadd", 3, true, fnDateAdd},
+        {"tsql_getdate", 0, false, fnGetDate},
+        {"tsql_datetime", 1, true, fnDateTime},
+        {"tsql_year", 1, true, fnDatePart<0>},
+        {"tsql_month", 1, true, fnDatePart<1>},
+        {"tsql_day", 1, true, fnDatePart<2>},
+        {"tsql_add", 2, true, fnAdd},
+        {"tsql_datediff", 3, true, fnDateDiff},
+        {"tsql_dateadd", 3, true, fnDateAdd},
         {"tsql_len", 1, true, fnLen},
+        {"tsql_datetime", 2, true, fnDateTimeStyled},
+        {"tsql_dateonly", 1, true, fnDateOnly},
+        {"tsql_datetext", 2, true, fnDateText},
+        {"tsql_int", 2, true, fnInt},
+        {"tsql_number", 2, true, fnNumber},
+        {"tsql_char", 2, true, fnChar},
+        {"tsql_trancount", 0, false, fnTranCount},
+        {"tsql_identity", 0, false, fnIdentity},
+        {"tsql_sub", 2, true, fnArith<'-'>},
+        {"tsql_mul", 2, true, fnArith<'*'>},
+        {"tsql_div", 2, true, fnArith<'/'>},
+        {"tsql_mod", 2, true, fnArith<'%'>},
+        {"like", 2, true, fnLike},
+        {"like", 3, true, fnLike},
     };
     for (const FunctionDef &def : defs) {
         const int flags = SQLITE_UTF8 | (def.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -413,7 +1036,8 @@ bool registerTsqlFunctions(sqlite3 *db)
                                        nullptr) != SQLITE_OK)
             return false;
     }
-    return true;
+    return sqlite3_create_collation_v2(db, kTsqlCollation, SQLITE_UTF8, nullptr, collateTsql, nullptr) ==
+           SQLITE_OK;
 }
 
 } // namespace orvane

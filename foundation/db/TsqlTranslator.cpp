@@ -1,5 +1,7 @@
 #include "foundation/db/TsqlTranslator.h"
 
+#include "foundation/platform/Cp1252.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -62,6 +64,10 @@ QString quoteText(const QString &value)
 {
     QString q = value;
     q.replace(QLatin1Char('\''), QLatin1String("''"));
+    // SQLite reads a statement only up to a null character: it goes in as char(0).
+    if (q.contains(QChar(0)))
+        return QStringLiteral("('") + q.replace(QChar(0), QStringLiteral("' || char(0) || '")) +
+               QStringLiteral("')");
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
@@ -74,13 +80,27 @@ Expr textConstant(const QString &value)
 // apostrophes arrive as ' + CHAR(39) + ' does not turn into an expression too deep to parse.
 Expr concat(const QList<Expr> &parts)
 {
+    // Values are gathered first and quoted once, so a text of many apostrophes costs time in
+    // proportion to its length.
     QList<Expr> merged;
+    QString pending;
+    bool hasPending = false;
+    const auto flushPending = [&]() {
+        if (hasPending)
+            merged.append(textConstant(pending));
+        pending.clear();
+        hasPending = false;
+    };
     for (const Expr &p : parts) {
-        if (p.literal && !merged.isEmpty() && merged.last().literal)
-            merged.last() = textConstant(merged.last().value + p.value);
-        else
+        if (p.literal) {
+            pending += p.value;
+            hasPending = true;
+        } else {
+            flushPending();
             merged.append(p);
+        }
     }
+    flushPending();
     if (merged.size() == 1)
         return merged.first();
     QStringList texts;
@@ -89,7 +109,24 @@ Expr concat(const QList<Expr> &parts)
     return {QLatin1Char('(') + texts.join(QStringLiteral(" || ")) + QLatin1Char(')'), Type::Text};
 }
 
-struct Malformed {};
+// How deep parentheses and CASE blocks may nest: far beyond any statement the program
+// writes, and well inside the stack.
+constexpr int kMaxDepth = 128;
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw TsqlRefused{message};
+}
+
+[[noreturn]] void refuseNear(const QString &near)
+{
+    refuse(QStringLiteral("Incorrect syntax near '%1'.").arg(near));
+}
+
+QString excerpt(const QString &s)
+{
+    return s.size() > 40 ? s.left(40) : s;
+}
 
 bool isWordStart(QChar c)
 {
@@ -138,7 +175,7 @@ QList<Token> tokenize(const QString &s)
                 }
             }
             if (depth != 0)
-                throw Malformed{};
+                refuse(QStringLiteral("Missing end comment mark '*/'."));
             space = true;
         } else if (c == QLatin1Char('\'') ||
                    ((c == QLatin1Char('N') || c == QLatin1Char('n')) && next == QLatin1Char('\''))) {
@@ -146,7 +183,8 @@ QList<Token> tokenize(const QString &s)
             const qsizetype start = j - 1;
             for (;;) {
                 if (j >= n)
-                    throw Malformed{};
+                    refuse(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                               .arg(excerpt(s.mid(start + 1))));
                 if (s.at(j) == QLatin1Char('\'')) {
                     if (j + 1 < n && s.at(j + 1) == QLatin1Char('\'')) {
                         j += 2;
@@ -164,7 +202,8 @@ QList<Token> tokenize(const QString &s)
             qsizetype j = i + 1;
             for (;;) {
                 if (j >= n)
-                    throw Malformed{};
+                    refuse(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                               .arg(excerpt(s.mid(i + 1))));
                 if (s.at(j) == close) {
                     if (j + 1 < n && s.at(j + 1) == close) {
                         name += close;
@@ -175,8 +214,12 @@ QList<Token> tokenize(const QString &s)
                 }
                 name += s.at(j++);
             }
+            if (name.isEmpty() || name.contains(QChar(0)))
+                refuseNear(QString(c));
             push(Token::QuotedName, name);
             i = j + 1;
+        } else if (c == QLatin1Char('0') && (next == QLatin1Char('x') || next == QLatin1Char('X'))) {
+            refuse(QStringLiteral("Binary constants (0x...) are not supported by the embedded database."));
         } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
             qsizetype j = i;
             while (j < n && s.at(j).isDigit())
@@ -202,7 +245,14 @@ QList<Token> tokenize(const QString &s)
             qsizetype j = i + 1;
             while (j < n && isWordChar(s.at(j)))
                 ++j;
-            push(c == QLatin1Char('@') ? Token::Variable : Token::Word, s.mid(i, j - i));
+            QString word = s.mid(i, j - i);
+            if (c == QLatin1Char('@')) {
+                const QString v = word.toUpper();
+                if (v != QLatin1String("@@IDENTITY") && v != QLatin1String("@@TRANCOUNT") &&
+                    v != QLatin1String("@@ROWCOUNT"))
+                    refuse(QStringLiteral("Must declare the scalar variable \"%1\".").arg(word));
+            }
+            push(c == QLatin1Char('@') ? Token::Variable : Token::Word, std::move(word));
             i = j;
         } else if (c == QLatin1Char('(')) {
             push(Token::Open, QStringLiteral("("));
@@ -223,7 +273,12 @@ QList<Token> tokenize(const QString &s)
             static const QStringList twoChar = {QStringLiteral("<>"), QStringLiteral("<="),
                                                 QStringLiteral(">="), QStringLiteral("!="),
                                                 QStringLiteral("!<"), QStringLiteral("!>")};
+            // SQLite's own operators, which the server does not have.
+            static const QStringList foreign = {QStringLiteral("||"), QStringLiteral("=="),
+                                                QStringLiteral("<<"), QStringLiteral(">>")};
             const QString two = s.mid(i, 2);
+            if (foreign.contains(two))
+                refuseNear(two);
             if (twoChar.contains(two)) {
                 push(Token::Op, two);
                 i += 2;
@@ -231,8 +286,9 @@ QList<Token> tokenize(const QString &s)
                 push(Token::Op, QString(c));
                 ++i;
             } else {
-                push(Token::Other, QString(c));
-                ++i;
+                // Parameters (?, :name, $name), a null character, anything else the server
+                // does not read: SQLite would bind them to null.
+                refuseNear(c == QChar(0) ? QStringLiteral("\\0") : QString(c));
             }
         }
     }
@@ -279,15 +335,19 @@ bool isWord(const Node &n, const char *upper)
 
 // Builds groups, calls, CASE blocks and qualified names. `until`: Close for a group,
 // the END keyword for a CASE block, nothing at top level.
-QList<Node> buildNodes(const QList<Token> &t, qsizetype &i, bool inGroup, bool inCase)
+QList<Node> buildNodes(const QList<Token> &t, qsizetype &i, bool inGroup, bool inCase, int depth)
 {
+    if (depth > kMaxDepth)
+        refuse(
+            QStringLiteral("The statement is nested too deeply (more than %1 levels of parentheses or CASE).")
+                .arg(kMaxDepth));
     QList<Node> nodes;
     const qsizetype n = t.size();
     while (i < n) {
         const Token &tok = t.at(i);
         if (tok.kind == Token::Close) {
             if (!inGroup || inCase)
-                throw Malformed{};
+                refuseNear(QStringLiteral(")"));
             return nodes;
         }
         Node node;
@@ -295,9 +355,9 @@ QList<Node> buildNodes(const QList<Token> &t, qsizetype &i, bool inGroup, bool i
         if (tok.kind == Token::Open) {
             ++i;
             node.kind = Node::Group;
-            node.children = buildNodes(t, i, true, false);
+            node.children = buildNodes(t, i, true, false, depth + 1);
             if (i >= n || t.at(i).kind != Token::Close)
-                throw Malformed{};
+                refuseNear(QStringLiteral("("));
             ++i;
         } else if (tok.kind == Token::Word &&
                    tok.text.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0 && inCase) {
@@ -306,9 +366,9 @@ QList<Node> buildNodes(const QList<Token> &t, qsizetype &i, bool inGroup, bool i
                    tok.text.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0) {
             ++i;
             node.kind = Node::Case;
-            node.children = buildNodes(t, i, false, true);
+            node.children = buildNodes(t, i, false, true, depth + 1);
             if (i >= n)
-                throw Malformed{};
+                refuse(QStringLiteral("Incorrect syntax: CASE without END."));
             ++i; // END
         } else if ((tok.kind == Token::Word && !isKeyword(tok.text)) || tok.kind == Token::QuotedName) {
             node.kind = Node::Name;
@@ -323,9 +383,9 @@ QList<Node> buildNodes(const QList<Token> &t, qsizetype &i, bool inGroup, bool i
             if (i < n && t.at(i).kind == Token::Open) {
                 ++i;
                 node.kind = Node::Call;
-                node.children = buildNodes(t, i, true, false);
+                node.children = buildNodes(t, i, true, false, depth + 1);
                 if (i >= n || t.at(i).kind != Token::Close)
-                    throw Malformed{};
+                    refuseNear(QStringLiteral("("));
                 ++i;
             }
         } else if (tok.kind == Token::Word &&
@@ -336,9 +396,9 @@ QList<Node> buildNodes(const QList<Token> &t, qsizetype &i, bool inGroup, bool i
             node.kind = Node::Call;
             node.parts.append(tok);
             i += 2;
-            node.children = buildNodes(t, i, true, false);
+            node.children = buildNodes(t, i, true, false, depth + 1);
             if (i >= n || t.at(i).kind != Token::Close)
-                throw Malformed{};
+                refuseNear(QStringLiteral("("));
             ++i;
         } else {
             node.tok = tok;
@@ -346,8 +406,10 @@ QList<Node> buildNodes(const QList<Token> &t, qsizetype &i, bool inGroup, bool i
         }
         nodes.append(std::move(node));
     }
-    if (inGroup || inCase)
-        throw Malformed{};
+    if (inCase)
+        refuse(QStringLiteral("Incorrect syntax: CASE without END."));
+    if (inGroup)
+        refuseNear(QStringLiteral("("));
     return nodes;
 }
 
@@ -391,8 +453,9 @@ void appendPiece(QString &out, const QString &piece, bool space)
 
 class Rewriter {
 public:
-    explicit Rewriter(bool markClock)
-        : m_markClock(markClock), m_clock(markClock ? QString(kClockMark) : QStringLiteral("tsql_getdate()"))
+    Rewriter(bool markClock, const QSet<QString> &dateNames)
+        : m_markClock(markClock), m_clock(markClock ? QString(kClockMark) : QStringLiteral("tsql_getdate()")),
+          m_dateNames(dateNames)
     {
     }
     Expr sequence(const QList<Node> &s);
@@ -405,11 +468,12 @@ private:
     Expr additive(const QList<Node> &s, qsizetype &i);
     Expr call(const Node &n);
     QString verbatim(const Node &n);
-    static Expr castTo(const QString &typeName, const Expr &x);
+    Expr castTo(const QList<Node> &type, const Expr &x, const QString &style = {});
     static QList<QList<Node>> splitArgs(const QList<Node> &children);
 
     bool m_markClock;
     QString m_clock; // what GETDATE() becomes
+    const QSet<QString> &m_dateNames;
 };
 
 bool Rewriter::isPrimary(const Node &n) const
@@ -467,27 +531,115 @@ QList<QList<Node>> Rewriter::splitArgs(const QList<Node> &children)
     return args;
 }
 
-Expr Rewriter::castTo(const QString &typeName, const Expr &x)
+// The styles CONVERT knows between dates and texts here; any other is refused.
+bool knownStyle(const QString &style)
 {
-    const QString t = typeName.toLower();
-    if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") || t == QLatin1String("date") ||
-        t == QLatin1String("datetime2"))
-        return {QStringLiteral("tsql_datetime(") + x.text + QLatin1Char(')'), Type::Date};
-    if (t == QLatin1String("varchar") || t == QLatin1String("nvarchar") || t == QLatin1String("char") ||
-        t == QLatin1String("nchar") || t == QLatin1String("text") || t == QLatin1String("ntext") ||
-        t == QLatin1String("sysname"))
-        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS TEXT)"), Type::Text};
-    if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bigint") ||
-        t == QLatin1String("smallint") || t == QLatin1String("tinyint") || t == QLatin1String("bit"))
-        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS INTEGER)"), Type::Number};
-    if (t == QLatin1String("float") || t == QLatin1String("real") || t == QLatin1String("decimal") ||
-        t == QLatin1String("numeric") || t == QLatin1String("money") || t == QLatin1String("smallmoney"))
-        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS REAL)"), Type::Number};
-    return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS ") + typeName + QLatin1Char(')'),
-            Type::Unknown};
+    static const QSet<QString> styles = {QStringLiteral("0"),   QStringLiteral("100"), QStringLiteral("101"),
+                                         QStringLiteral("102"), QStringLiteral("103"), QStringLiteral("104"),
+                                         QStringLiteral("105"), QStringLiteral("108"), QStringLiteral("111"),
+                                         QStringLiteral("112"), QStringLiteral("120"), QStringLiteral("121"),
+                                         QStringLiteral("126")};
+    return styles.contains(style);
 }
 
-// The type name of CAST/CONVERT: "varchar", "varchar(20)", "[int]".
+// CAST(x AS type) and CONVERT(type, x[, style]) with the server's meaning: a sized text
+// type cuts the text (an unsized one to 30 characters), a number type refuses a text that
+// is no number, a date becomes text in the style's form.
+Expr Rewriter::castTo(const QList<Node> &type, const Expr &x, const QString &style)
+{
+    if (type.isEmpty())
+        refuse(QStringLiteral("Incorrect syntax: a type is missing in CAST or CONVERT."));
+    const Node &n = type.first();
+    QString typeName;
+    QStringList sizes;
+    if (n.kind == Node::Name && n.parts.size() == 1) {
+        typeName = n.parts.first().text;
+    } else if (n.kind == Node::Call && n.parts.size() == 1) {
+        typeName = n.parts.first().text;
+        for (const QList<Node> &arg : splitArgs(n.children)) {
+            if (arg.size() != 1 || arg.first().kind != Node::Tok ||
+                (arg.first().tok.kind != Token::Number && !isWord(arg.first(), "MAX")))
+                refuseNear(typeName);
+            sizes << arg.first().tok.text.toUpper();
+        }
+    } else if (n.kind == Node::Tok && n.tok.kind == Token::Word) {
+        typeName = n.tok.text;
+    } else {
+        refuse(QStringLiteral("Incorrect syntax: a type is missing in CAST or CONVERT."));
+    }
+    if (type.size() > 1)
+        refuseNear(type.at(1).kind == Node::Tok ? type.at(1).tok.text : typeName);
+    if (!style.isEmpty() && !knownStyle(style))
+        refuse(QStringLiteral("Style %1 of CONVERT is not supported by the embedded database.").arg(style));
+    const QString t = typeName.toLower();
+    const QString styleArg = style.isEmpty() ? QStringLiteral("0") : style;
+    if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") || t == QLatin1String("date") ||
+        t == QLatin1String("datetime2")) {
+        QString e =
+            QStringLiteral("tsql_datetime(") + x.text + QStringLiteral(", ") + styleArg + QLatin1Char(')');
+        if (t == QLatin1String("date"))
+            e = QStringLiteral("tsql_dateonly(") + e + QLatin1Char(')');
+        return {e, Type::Date};
+    }
+    if (t == QLatin1String("varchar") || t == QLatin1String("nvarchar") || t == QLatin1String("char") ||
+        t == QLatin1String("nchar") || t == QLatin1String("text") || t == QLatin1String("ntext") ||
+        t == QLatin1String("sysname")) {
+        QString text;
+        if (x.type == Type::Date)
+            text = QStringLiteral("tsql_datetext(") + x.text + QStringLiteral(", ") + styleArg +
+                   QLatin1Char(')');
+        else if (x.literal)
+            text = x.text;
+        else
+            text = QStringLiteral("CAST(") + x.text + QStringLiteral(" AS TEXT)");
+        int size = 30;
+        if (t == QLatin1String("text") || t == QLatin1String("ntext") ||
+            sizes.value(0) == QLatin1String("MAX"))
+            size = 0;
+        else if (!sizes.isEmpty())
+            size = sizes.first().toInt();
+        else if (t == QLatin1String("sysname"))
+            size = 128;
+        else if (t == QLatin1String("char") || t == QLatin1String("nchar"))
+            size = 30;
+        if (size < 0 || size > 8000)
+            refuse(QStringLiteral("The size (%1) given to the type '%2' exceeds the maximum allowed (8000).")
+                       .arg(sizes.value(0), typeName));
+        // A whole number never reaches the cut; its text is wanted as it is.
+        const bool fits = x.type == Type::Number && size >= 24;
+        if (size > 0 && !fits) {
+            if (x.literal && x.value.size() <= size)
+                return {text, Type::Text, true, x.value};
+            text = QStringLiteral("substr(") + text + QStringLiteral(", 1, ") + QString::number(size) +
+                   QLatin1Char(')');
+        }
+        return {text, Type::Text};
+    }
+    if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bigint") ||
+        t == QLatin1String("smallint") || t == QLatin1String("tinyint"))
+        return {QStringLiteral("tsql_int(") + x.text + QStringLiteral(", '") + t + QStringLiteral("')"),
+                Type::Number};
+    if (t == QLatin1String("bit"))
+        return {QStringLiteral("tsql_int(") + x.text + QStringLiteral(", 'bit')"), Type::Number};
+    if (t == QLatin1String("float") || t == QLatin1String("real"))
+        return {QStringLiteral("tsql_number(") + x.text + QStringLiteral(", -1)"), Type::Number};
+    if (t == QLatin1String("decimal") || t == QLatin1String("numeric") || t == QLatin1String("money") ||
+        t == QLatin1String("smallmoney")) {
+        int scale = 0;
+        if (t == QLatin1String("money") || t == QLatin1String("smallmoney"))
+            scale = 4;
+        else if (sizes.size() >= 2)
+            scale = sizes.at(1).toInt();
+        return {QStringLiteral("tsql_number(") + x.text + QStringLiteral(", ") + QString::number(scale) +
+                    QLatin1Char(')'),
+                Type::Number};
+    }
+    if (t == QLatin1String("varbinary") || t == QLatin1String("binary") || t == QLatin1String("image"))
+        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS BLOB)"), Type::Unknown};
+    refuse(QStringLiteral("Type %1 is not supported by the embedded database.").arg(typeName));
+}
+
+// The name of a DATEDIFF/DATEADD part: "day", "[dd]".
 QString typeNameOf(const QList<Node> &nodes)
 {
     if (nodes.isEmpty())
@@ -516,14 +668,29 @@ Expr Rewriter::call(const Node &n)
 
     if ((name == QLatin1String("GETDATE") || name == QLatin1String("SYSDATETIME")) && argc == 0)
         return {m_clock, Type::Date};
-    if (name == QLatin1String("CONVERT") && argc >= 2)
-        return castTo(typeNameOf(rawArgs.at(0)), arg(1));
+    if (name == QLatin1String("CONVERT")) {
+        if (argc < 2 || argc > 3)
+            refuse(QStringLiteral("The convert function requires 2 or 3 arguments."));
+        QString style;
+        if (argc == 3) {
+            const QList<Node> &st = rawArgs.at(2);
+            if (st.size() != 1 || st.first().kind != Node::Tok || st.first().tok.kind != Token::Number)
+                refuse(QStringLiteral("The style of CONVERT must be a whole number."));
+            style = QString::number(st.first().tok.text.toInt());
+        }
+        return castTo(rawArgs.at(0), arg(1), style);
+    }
     if (name == QLatin1String("CAST")) {
         for (qsizetype k = 0; k < n.children.size(); ++k) {
-            if (isWord(n.children.at(k), "AS")) {
-                return castTo(typeNameOf(n.children.mid(k + 1)), sequence(n.children.mid(0, k)));
-            }
+            if (isWord(n.children.at(k), "AS"))
+                return castTo(n.children.mid(k + 1), sequence(n.children.mid(0, k)));
         }
+        refuse(QStringLiteral("Incorrect syntax: CAST without AS."));
+    }
+    if (argc == 1 && (name == QLatin1String("MIN") || name == QLatin1String("MAX"))) {
+        const Expr x = arg(0);
+        return {name + QLatin1Char('(') + x.text + QLatin1Char(')'),
+                x.type == Type::Date ? Type::Date : Type::Unknown};
     }
     if (argc == 1 &&
         (name == QLatin1String("YEAR") || name == QLatin1String("MONTH") || name == QLatin1String("DAY"))) {
@@ -556,10 +723,16 @@ Expr Rewriter::call(const Node &n)
         const Expr code = arg(0);
         bool ok = false;
         const int c = code.text.toInt(&ok);
-        // Only ASCII folds: above 127 the server answers in its code page.
-        if (ok && c >= 0 && c < 128)
-            return textConstant(QString(QChar(c)));
-        return fn(QStringLiteral("char"), Type::Text);
+        // The server answers in its code page, and null outside it.
+        if (ok && c > 0 && c < 256)
+            return textConstant(name == QLatin1String("NCHAR") ? QString(QChar(c))
+                                                               : fromCp1252(QByteArray(1, char(c))));
+        if (ok && (c < 0 || c > (name == QLatin1String("NCHAR") ? 65535 : 255)))
+            return {QStringLiteral("NULL"), Type::Null};
+        return {QStringLiteral("tsql_char(") + code.text + QStringLiteral(", ") +
+                    (name == QLatin1String("NCHAR") ? QStringLiteral("1") : QStringLiteral("0")) +
+                    QLatin1Char(')'),
+                Type::Text};
     }
     if (argc == 1 && (name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM") ||
                       name == QLatin1String("UPPER") || name == QLatin1String("LOWER")))
@@ -609,8 +782,11 @@ Expr Rewriter::primary(const Node &n)
         return call(n);
     case Node::Case:
         return {QStringLiteral("CASE ") + sequence(n.children).text + QStringLiteral(" END"), Type::Unknown};
-    case Node::Name:
-        return {nameText(n.parts), Type::Unknown};
+    case Node::Name: {
+        const Token &last = n.parts.last();
+        const bool date = last.kind != Token::Op && m_dateNames.contains(last.text.toLower());
+        return {nameText(n.parts), date ? Type::Date : Type::Unknown};
+    }
     case Node::Tok:
         break;
     }
@@ -621,6 +797,8 @@ Expr Rewriter::primary(const Node &n)
         const QString quoted = t.text.startsWith(QLatin1Char('\'')) ? t.text : t.text.mid(1);
         QString value = quoted.mid(1, quoted.size() - 2);
         value.replace(QLatin1String("''"), QLatin1String("'"));
+        if (value.contains(QChar(0)))
+            return textConstant(value);
         return {quoted, Type::Text, true, value};
     }
     case Token::Number:
@@ -629,9 +807,9 @@ Expr Rewriter::primary(const Node &n)
         const QString v = t.text.toUpper();
         if (v == QLatin1String("@@IDENTITY"))
             // The server answers null before any insert; SQLite would say 0.
-            return {QStringLiteral("nullif(last_insert_rowid(), 0)"), Type::Number};
+            return {QStringLiteral("tsql_identity()"), Type::Number};
         if (v == QLatin1String("@@TRANCOUNT"))
-            return {QStringLiteral("0"), Type::Number};
+            return {QStringLiteral("tsql_trancount()"), Type::Number};
         if (v == QLatin1String("@@ROWCOUNT"))
             return {QStringLiteral("changes()"), Type::Number};
         return {t.text, Type::Unknown};
@@ -668,7 +846,12 @@ Expr Rewriter::term(const QList<Node> &s, qsizetype &i)
             break;
         ++i;
         const Expr rhs = unary();
-        acc = {acc.text + QLatin1Char(' ') + op.tok.text + QLatin1Char(' ') + rhs.text, Type::Number};
+        // Checked at run time: SQLite gives null for a division by zero and turns an overflow
+        // into an inexact real, where the server refuses both.
+        const QString f = op.tok.text == QLatin1String("*")   ? QStringLiteral("tsql_mul(")
+                          : op.tok.text == QLatin1String("/") ? QStringLiteral("tsql_div(")
+                                                              : QStringLiteral("tsql_mod(");
+        acc = {f + acc.text + QStringLiteral(", ") + rhs.text + QLatin1Char(')'), Type::Number};
     }
     return acc;
 }
@@ -718,9 +901,13 @@ Expr Rewriter::additive(const QList<Node> &s, qsizetype &i)
                            QStringLiteral("))"),
                        Type::Date};
             else
-                acc = {acc.text + QStringLiteral(" - ") + rhs.text, Type::Number};
+                acc = {QStringLiteral("tsql_sub(") + acc.text + QStringLiteral(", ") + rhs.text +
+                           QLatin1Char(')'),
+                       Type::Number};
         } else if (numberLike(acc.type) && numberLike(rhs.type)) {
-            acc = {acc.text + QStringLiteral(" + ") + rhs.text, Type::Number};
+            acc = {QStringLiteral("tsql_add(") + acc.text + QStringLiteral(", ") + rhs.text +
+                       QLatin1Char(')'),
+                   Type::Number};
         } else {
             const bool date = (acc.type == Type::Date && rhs.type == Type::Number) ||
                               (acc.type == Type::Number && rhs.type == Type::Date);
@@ -743,12 +930,29 @@ Expr Rewriter::sequence(const QList<Node> &s)
     qsizetype i = 0;
     while (i < s.size()) {
         const Node &n = s.at(i);
-        if (isWord(n, "TOP") && i + 1 < s.size()) {
-            // SELECT TOP n ...  ->  SELECT ... LIMIT n
+        if (isWord(n, "TOP")) {
+            // SELECT TOP n ...  ->  SELECT ... LIMIT n; LIMIT would apply to a whole compound
+            // statement, where TOP applies to its first part.
+            if (i + 1 >= s.size())
+                refuseNear(QStringLiteral("TOP"));
+            if (i > 0 && !isWord(s.at(i - 1), "SELECT") && !isWord(s.at(i - 1), "DISTINCT") &&
+                !isWord(s.at(i - 1), "ALL"))
+                refuse(QStringLiteral("TOP is supported by the embedded database only in SELECT."));
+            for (const Node &other : s) {
+                if (isWord(other, "UNION") || isWord(other, "EXCEPT") || isWord(other, "INTERSECT"))
+                    refuse(QStringLiteral("TOP in a statement with UNION, EXCEPT or INTERSECT is not "
+                                          "supported by the embedded database."));
+            }
+            if (i + 2 < s.size() && (isWord(s.at(i + 2), "PERCENT") || isWord(s.at(i + 2), "WITH")))
+                refuse(QStringLiteral(
+                    "TOP ... PERCENT and WITH TIES are not supported by the embedded database."));
             limit = primary(s.at(i + 1)).text;
             i += 2;
             continue;
         }
+        if (isWord(n, "IN") && i + 1 < s.size() && s.at(i + 1).kind == Node::Group &&
+            s.at(i + 1).children.isEmpty())
+            refuseNear(QStringLiteral(")"));
         if (operandStart(s, i)) {
             const bool space = n.space;
             const Expr e = additive(s, i);
@@ -776,23 +980,164 @@ Expr Rewriter::sequence(const QList<Node> &s)
 
 namespace {
 
-QString translateMarked(const QString &tsql)
+// Words SQLite reads as operators or clauses and the server as names, or statements the
+// server does not have.
+void refuseForeignWords(const QList<Node> &nodes)
 {
-    try {
-        const QList<Token> tokens = tokenize(tsql);
-        qsizetype i = 0;
-        const QList<Node> nodes = buildNodes(tokens, i, false, false);
-        // A stored definition (a view, a default) must keep reading the clock when it runs.
-        const bool definition =
-            !tokens.isEmpty() && tokens.first().kind == Token::Word &&
-            (tokens.first().text.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ||
-             tokens.first().text.compare(QLatin1String("ALTER"), Qt::CaseInsensitive) == 0);
-        Rewriter r(!definition && !holdsMark(tsql));
-        return r.sequence(nodes).text;
-    } catch (const Malformed &) {
-        // Unbalanced quotes or parentheses: let SQLite report the statement as written.
-        return tsql;
+    static const QSet<QString> words = {
+        QStringLiteral("GLOB"),    QStringLiteral("REGEXP"),    QStringLiteral("MATCH"),
+        QStringLiteral("LIMIT"),   QStringLiteral("OFFSET"),    QStringLiteral("NOTNULL"),
+        QStringLiteral("ISNULL"),  QStringLiteral("RETURNING"), QStringLiteral("PRAGMA"),
+        QStringLiteral("ATTACH"),  QStringLiteral("DETACH"),    QStringLiteral("VACUUM"),
+        QStringLiteral("REINDEX"), QStringLiteral("ANALYZE"),   QStringLiteral("EXPLAIN"),
+        QStringLiteral("CONFLICT")};
+    for (const Node &n : nodes) {
+        const Token *word = nullptr;
+        if (n.kind == Node::Tok && n.tok.kind == Token::Word)
+            word = &n.tok;
+        else if (n.kind == Node::Name && n.parts.size() == 1 && n.parts.first().kind == Token::Word)
+            word = &n.parts.first();
+        if (word && words.contains(word->text.toUpper()))
+            refuseNear(word->text);
+        if (!n.children.isEmpty())
+            refuseForeignWords(n.children);
     }
+}
+
+// The result columns of a SELECT that compute dates, by position: SQLite knows a type only
+// for a plain column.
+QSet<int> selectDateColumns(const QList<Node> &st, const QSet<QString> &dateNames)
+{
+    QSet<int> dates;
+    if (st.isEmpty() || !isWord(st.first(), "SELECT"))
+        return dates;
+    qsizetype i = 1;
+    while (i < st.size() && (isWord(st.at(i), "DISTINCT") || isWord(st.at(i), "ALL")))
+        ++i;
+    if (i < st.size() && isWord(st.at(i), "TOP"))
+        i += 2;
+    QList<QList<Node>> items{{}};
+    for (; i < st.size(); ++i) {
+        const Node &n = st.at(i);
+        if (isWord(n, "FROM") || isWord(n, "INTO") || isWord(n, "UNION") || isWord(n, "EXCEPT") ||
+            isWord(n, "INTERSECT") || isWord(n, "WHERE") || isWord(n, "ORDER") || isWord(n, "GROUP"))
+            break;
+        if (n.kind == Node::Tok && n.tok.kind == Token::Comma)
+            items.append(QList<Node>());
+        else
+            items.last().append(n);
+    }
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        QList<Node> item = items.at(k);
+        const auto isAlias = [](const Node &n) {
+            return (n.kind == Node::Name && n.parts.size() == 1) ||
+                   (n.kind == Node::Tok && n.tok.kind == Token::String);
+        };
+        if (item.size() >= 2 && isAlias(item.last())) {
+            const Node &before = item.at(item.size() - 2);
+            if (isWord(before, "AS"))
+                item = item.mid(0, item.size() - 2);
+            else if (!(before.kind == Node::Tok && before.tok.kind == Token::Op))
+                item = item.mid(0, item.size() - 1);
+        }
+        // "*" stands for columns that cannot be counted here.
+        for (const Node &n : item) {
+            if ((n.kind == Node::Tok && n.tok.text == QLatin1String("*")) ||
+                (n.kind == Node::Name && n.parts.last().kind == Token::Op))
+                return dates;
+        }
+        if (item.isEmpty())
+            continue;
+        Rewriter r(false, dateNames);
+        if (r.sequence(item).type == Type::Date)
+            dates.insert(int(k));
+    }
+    return dates;
+}
+
+// BEGIN/COMMIT/ROLLBACK [TRAN[SACTION]]: a transaction the server would start takes the
+// write lock at once here, so two processes never deadlock upgrading their locks.
+QString transactionStatement(const QList<Node> &st)
+{
+    if (st.isEmpty() || st.first().kind != Node::Name || st.first().parts.size() != 1)
+        return {};
+    const QString verb = st.first().parts.first().text.toUpper();
+    if (verb != QLatin1String("BEGIN") && verb != QLatin1String("COMMIT") &&
+        verb != QLatin1String("ROLLBACK") && verb != QLatin1String("SAVE"))
+        return {};
+    if (verb == QLatin1String("SAVE"))
+        refuse(QStringLiteral("Savepoints are not supported by the embedded database."));
+    for (qsizetype k = 1; k < st.size(); ++k) {
+        const Node &n = st.at(k);
+        const bool word = n.kind == Node::Name && n.parts.size() == 1;
+        const QString w = word ? n.parts.first().text.toUpper() : QString();
+        if (!word || (k == 1 && w != QLatin1String("TRAN") && w != QLatin1String("TRANSACTION") &&
+                      w != QLatin1String("WORK")))
+            refuseNear(n.kind == Node::Tok ? n.tok.text : verb);
+        if (k > 2 || (k == 2 && verb == QLatin1String("ROLLBACK")))
+            refuse(QStringLiteral("Named transactions are not supported by the embedded database."));
+    }
+    if (verb == QLatin1String("BEGIN"))
+        return QStringLiteral("BEGIN IMMEDIATE");
+    return verb;
+}
+
+struct Marked {
+    QString text;
+    QSet<int> dateColumns;
+};
+
+Marked translateMarked(const QString &tsql, const QSet<QString> &dateNames)
+{
+    const QList<Token> tokens = tokenize(tsql);
+    qsizetype i = 0;
+    const QList<Node> nodes = buildNodes(tokens, i, false, false, 0);
+    // A stored definition (a view, a default) must keep reading the clock when it runs.
+    const bool definition = !tokens.isEmpty() && tokens.first().kind == Token::Word &&
+                            (tokens.first().text.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ||
+                             tokens.first().text.compare(QLatin1String("ALTER"), Qt::CaseInsensitive) == 0);
+    if (!definition) {
+        refuseForeignWords(nodes);
+        // INSERT OR REPLACE and its kin: SQLite's conflict clauses, which the server lacks.
+        if (nodes.size() >= 2 && (isWord(nodes.at(0), "INSERT") || isWord(nodes.at(0), "UPDATE")) &&
+            isWord(nodes.at(1), "OR"))
+            refuseNear(QStringLiteral("OR"));
+        if (!nodes.isEmpty() && nodes.first().kind == Node::Name &&
+            nodes.first().parts.first().text.compare(QLatin1String("REPLACE"), Qt::CaseInsensitive) == 0)
+            refuseNear(QStringLiteral("REPLACE"));
+    }
+    // A batch runs statement by statement: each gets its own TOP and its own clauses.
+    QList<QList<Node>> statements{{}};
+    for (const Node &n : nodes) {
+        if (n.kind == Node::Tok && n.tok.kind == Token::Semicolon)
+            statements.append(QList<Node>());
+        else
+            statements.last().append(n);
+    }
+    // Several statements in one text were never run here: refused whole, before any runs.
+    if (std::count_if(statements.cbegin(), statements.cend(),
+                      [](const QList<Node> &st) { return !st.isEmpty(); }) > 1)
+        refuse(
+            QStringLiteral("The embedded database runs one statement at a time; this text holds several."));
+    Marked out;
+    bool firstSelect = true;
+    for (const QList<Node> &st : std::as_const(statements)) {
+        if (st.isEmpty())
+            continue;
+        if (firstSelect && isWord(st.first(), "SELECT")) {
+            out.dateColumns = selectDateColumns(st, dateNames);
+            firstSelect = false;
+        }
+        QString text = transactionStatement(st);
+        if (text.isEmpty()) {
+            Rewriter r(!definition && !holdsMark(tsql), dateNames);
+            text = r.sequence(st).text;
+        }
+        if (!out.text.isEmpty())
+            out.text += QStringLiteral(";\n");
+        out.text += text;
+    }
+    return out;
 }
 
 bool usesMark(const QString &tsql, const QString &marked)
@@ -820,23 +1165,41 @@ QString withClock(const QString &marked, bool hasClock, const QDateTime &now)
 
 } // namespace
 
-QString TsqlTranslator::translate(const QString &tsql, const QDateTime &now)
+TsqlTranslation TsqlTranslator::translateStatement(const QString &tsql, const QDateTime &now)
 {
     auto it = m_cache.constFind(tsql);
     if (it == m_cache.constEnd()) {
         if (m_cache.size() >= kCacheLimit)
             m_cache.clear();
-        QString marked = translateMarked(tsql);
-        const bool hasClock = usesMark(tsql, marked);
-        it = m_cache.insert(tsql, Entry{std::move(marked), hasClock});
+        Entry e;
+        try {
+            Marked marked = translateMarked(tsql, m_dateColumns);
+            e.hasClock = usesMark(tsql, marked.text);
+            e.text = std::move(marked.text);
+            e.dateColumns = std::move(marked.dateColumns);
+        } catch (const TsqlRefused &refused) {
+            e.refused = refused.message;
+        }
+        it = m_cache.insert(tsql, std::move(e));
     }
-    return withClock(it->text, it->hasClock, now);
+    if (!it->refused.isEmpty())
+        throw TsqlRefused{it->refused};
+    return {withClock(it->text, it->hasClock, now), it->dateColumns};
 }
 
-QString TsqlTranslator::translateUncached(const QString &tsql, const QDateTime &now)
+QString TsqlTranslator::translateUncached(const QString &tsql, const QDateTime &now,
+                                          const QSet<QString> &dateColumns)
 {
-    const QString marked = translateMarked(tsql);
-    return withClock(marked, usesMark(tsql, marked), now);
+    const Marked marked = translateMarked(tsql, dateColumns);
+    return withClock(marked.text, usesMark(tsql, marked.text), now);
+}
+
+void TsqlTranslator::setDateColumns(const QSet<QString> &names)
+{
+    if (names == m_dateColumns)
+        return;
+    m_dateColumns = names;
+    m_cache.clear();
 }
 
 } // namespace orvane

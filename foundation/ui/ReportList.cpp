@@ -231,6 +231,11 @@ void ReportList::clearSelectionRow()
     selectionModel()->clear();
 }
 
+void ReportList::setColumnSortKind(int column, SortKind kind)
+{
+    m_model->setSortKind(column, kind);
+}
+
 void ReportList::sortByText(int column, Qt::SortOrder order)
 {
     m_model->sortByText(column, order);

@@ -7,6 +7,8 @@
 #include <QTreeView>
 #include <memory>
 
+#include "foundation/ui/SortKind.h"
+
 namespace orvane {
 
 class ReportListModel;
@@ -84,8 +86,10 @@ public:
     bool selectKey(const QString &key); // false when the key is absent (selection unchanged)
     void clearSelectionRow();
 
-    // Sorts rows by the text of a column (case-insensitive, as text, stable). The list stays
-    // in that order through later additions until clearSort().
+    // How a column compares: text, or by value for numbers, durations and dates.
+    void setColumnSortKind(int column, SortKind kind);
+    // Sorts rows by a column (stable; by its sort kind, text by default) and shows the
+    // header's arrow. The list stays in that order through later additions until clearSort().
     void sortByText(int column, Qt::SortOrder order);
     void clearSort();
     int sortColumn() const; // -1 when not sorted

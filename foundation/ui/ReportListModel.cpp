@@ -2,10 +2,97 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace orvane {
+
+namespace {
+
+// The numbers in a cell, in order ("11-12-2026 17:30:05" gives 11, 12, 2026, 17, 30, 5).
+QList<qint64> digitRuns(const QString &text)
+{
+    QList<qint64> runs;
+    qint64 value = -1;
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            value = (value < 0 ? 0 : value * 10) + c.digitValue();
+        } else if (value >= 0) {
+            runs.append(value);
+            value = -1;
+        }
+    }
+    if (value >= 0)
+        runs.append(value);
+    return runs;
+}
+
+std::optional<double> numberValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    // As the lists show numbers: the user's group separators and decimal point.
+    const QLocale locale;
+    QString plain = t;
+    plain.remove(locale.groupSeparator());
+    plain.replace(locale.decimalPoint(), QStringLiteral("."));
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+std::optional<double> durationValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!t.contains(QLatin1Char(':'))) {
+        const std::optional<double> minutes = numberValue(t);
+        return minutes ? std::optional<double>(*minutes * 60) : std::nullopt;
+    }
+    double seconds = 0;
+    for (const QString &part : t.split(QLatin1Char(':'))) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        seconds = seconds * 60 + n;
+    }
+    return seconds;
+}
+
+std::optional<double> dateTimeValue(const QString &text)
+{
+    const QList<qint64> n = digitRuns(text);
+    if (n.size() < 3)
+        return std::nullopt;
+    // Year first when the first number has four digits, else day-month-year.
+    const bool yearFirst = n[0] >= 1000;
+    const qint64 y = yearFirst ? n[0] : n[2];
+    const qint64 m = n[1];
+    const qint64 d = yearFirst ? n[2] : n[0];
+    const qint64 h = n.value(3), mi = n.value(4), s = n.value(5);
+    return double(((((y * 100 + m) * 100 + d) * 100 + h) * 100 + mi) * 100 + s);
+}
+
+std::optional<double> cellValue(SortKind kind, const QString &text)
+{
+    switch (kind) {
+    case SortKind::Number:
+        return numberValue(text);
+    case SortKind::Duration:
+        return durationValue(text);
+    case SortKind::DateTime:
+        return dateTimeValue(text);
+    case SortKind::Text:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 ReportListModel::ReportListModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -232,7 +319,7 @@ int ReportListModel::sortedPosition(const QString &text) const
     const int column = m_sortColumn;
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
     const auto it = std::upper_bound(m_rows.begin(), m_rows.end(), text, [&](const QString &t, const Row &r) {
-        const int c = m_collator.compare(t, r.texts.value(column));
+        const int c = compareCells(column, t, r.texts.value(column));
         return ascending ? c < 0 : c > 0;
     });
     return int(it - m_rows.begin());
@@ -258,7 +345,7 @@ void ReportListModel::sortByText(int column, Qt::SortOrder order)
     std::iota(order0.begin(), order0.end(), 0);
     const bool ascending = order == Qt::AscendingOrder;
     std::stable_sort(order0.begin(), order0.end(), [&](int a, int b) {
-        const int c = m_collator.compare(m_rows[a].texts.value(column), m_rows[b].texts.value(column));
+        const int c = compareCells(column, m_rows[a].texts.value(column), m_rows[b].texts.value(column));
         return ascending ? c < 0 : c > 0;
     });
     std::vector<Row> sorted;
@@ -288,10 +375,27 @@ void ReportListModel::applySort()
     const int column = m_sortColumn;
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
-        const int c = m_collator.compare(a.texts.value(column), b.texts.value(column));
+        const int c = compareCells(column, a.texts.value(column), b.texts.value(column));
         return ascending ? c < 0 : c > 0;
     });
     m_indexDirty = true;
+}
+
+void ReportListModel::setSortKind(int column, SortKind kind)
+{
+    m_sortKinds.insert(column, kind);
+}
+
+int ReportListModel::compareCells(int column, const QString &a, const QString &b) const
+{
+    const SortKind kind = sortKind(column);
+    if (kind == SortKind::Text)
+        return m_collator.compare(a, b);
+    const std::optional<double> va = cellValue(kind, a);
+    const std::optional<double> vb = cellValue(kind, b);
+    if (!va || !vb)
+        return int(bool(va)) - int(bool(vb)); // no value before any value
+    return *va < *vb ? -1 : (*vb < *va ? 1 : 0);
 }
 
 void ReportListModel::clearSort()

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "foundation/ui/SortKind.h"
+
 namespace orvane {
 
 // The rows behind a ReportList. Rows are kept in display order; the key index is
@@ -61,7 +63,11 @@ public:
     void setToolTip(int row, int column, const QString &tip);
     void setRowData(int row, const QVariant &data);
 
-    // Stable, case-insensitive text order; kept through later additions until clearSort().
+    void setSortKind(int column, SortKind kind);
+    SortKind sortKind(int column) const { return m_sortKinds.value(column, SortKind::Text); }
+
+    // Stable order by the column's sort kind; empty cells and cells that read as no value
+    // come first going up. Kept through later additions until clearSort().
     void sortByText(int column, Qt::SortOrder order);
     void clearSort();
     int sortColumn() const { return m_sortColumn; }
@@ -84,6 +90,8 @@ private:
     void cellChanged(int row, int column, const QList<int> &roles);
     void rebuildIndex() const;
     int sortedPosition(const QString &text) const;
+    // < 0, 0, > 0 as a sorts before, with or after b in ascending order of the column.
+    int compareCells(int column, const QString &a, const QString &b) const;
     void applySort();
 
     std::vector<Row> m_rows;
@@ -95,6 +103,7 @@ private:
     bool m_checkable = false;
     QCollator m_collator;
     int m_batchDepth = 0;
+    QHash<int, SortKind> m_sortKinds;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -12,8 +12,11 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 #include <functional>
 #include <memory>
 
@@ -32,7 +35,8 @@ public:
     }
     void resolve(const QString &address) override
     {
-        if (unknown.contains(address))
+        // What the real client refuses, this one refuses too.
+        if (unknown.contains(address) || !XdgEmailClient::acceptsAddress(address))
             throw OrvaneError(kMailUnknownRecipient, QStringLiteral("Unknown recipient"));
     }
     bool compose(const MailMessage &message) override
@@ -62,6 +66,8 @@ private Q_SLOTS:
     void cleanup();
 
     void reportBuiltFromTheEditor();
+    void storedAddresses_data();
+    void storedAddresses();
     void flagWrittenBeforeHandOver_data();
     void flagWrittenBeforeHandOver();
     void stopsWithAMessage_data();
@@ -72,7 +78,7 @@ private Q_SLOTS:
     void failuresBeforeTheFlag();
     void installedActions();
 
-    void xdgEmailGetsSeparateArguments();
+    void xdgEmailGetsOneEncodedUri();
     void xdgEmailRefusesUnsafeAddresses_data();
     void xdgEmailRefusesUnsafeAddresses();
     void xdgEmailMissingIsALogonFailure();
@@ -162,6 +168,42 @@ void tst_EmailReports::reportBuiltFromTheEditor()
     m_editor->selectUser(2, QStringLiteral("Sr. Alves"));
     Command9_Click(*m_editor, 1);
     QCOMPARE(m_mail->sent.last().recipients.first(), (R{"alves@farmacia.pt", R::To}));
+}
+
+void tst_EmailReports::storedAddresses_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("user");
+    QTest::addColumn<QList<MailRecipient>>("recipients");
+
+    using R = MailRecipient;
+    const R customer{"geral@farmacia.pt", R::Cc};
+    QTest::newRow("blanks around the end user's account")
+        << "UPDATE tbEmails SET email = '  alves@farmacia.pt ' WHERE utilizador_id = 2" << 2
+        << QList<R>{{"alves@farmacia.pt", R::To}, customer};
+    QTest::newRow("blanks around the customer's copy of the same address")
+        << "UPDATE tbClients_Main SET email = char(9) || 'alves@farmacia.pt ' WHERE cliente_main_id = 1" << 2
+        << QList<R>{{"alves@farmacia.pt", R::To}};
+    QTest::newRow("account of blanks: the messenger address stands in")
+        << "INSERT INTO tbEmails (cliente_main_id, utilizador_id, email) VALUES (1, 1, '   ')" << 1
+        << QList<R>{{"rosa@messenger.pt", R::To}, customer};
+    QTest::newRow("apostrophe and other dot-atom characters")
+        << "UPDATE tbEmails SET email = 'o''neil.{pa}+x@farmacia.pt' WHERE utilizador_id = 2" << 2
+        << QList<R>{{"o'neil.{pa}+x@farmacia.pt", R::To}, customer};
+}
+
+void tst_EmailReports::storedAddresses()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, user);
+    QFETCH(QList<MailRecipient>, recipients);
+
+    m_db->execLic(sql);
+    m_editor->selectUser(user, QStringLiteral("x"));
+    Command9_Click(*m_editor, 1);
+    QCOMPARE(m_reports->reports, QList<QStringList>());
+    QCOMPARE(m_mail->sent.size(), 1);
+    QCOMPARE(m_mail->sent.first().recipients, recipients);
 }
 
 void tst_EmailReports::flagWrittenBeforeHandOver_data()
@@ -292,18 +334,21 @@ void tst_EmailReports::installedActions()
     QCOMPARE(flags(1234), QStringLiteral("/1"));
 }
 
-void tst_EmailReports::xdgEmailGetsSeparateArguments()
+void tst_EmailReports::xdgEmailGetsOneEncodedUri()
 {
-    // A stand-in xdg-email on PATH that writes each argument it gets, NUL-terminated.
+    // The real xdg-email hands its final mailto: URI to a hook on PATH, if there is one,
+    // instead of a mail program: the hook records what the mail program would get.
+    const QString xdgEmail = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (xdgEmail.isEmpty())
+        QSKIP("xdg-email is not installed");
     QTemporaryDir bin;
-    const QString record = bin.filePath(QStringLiteral("args"));
-    QFile script(bin.filePath(QStringLiteral("xdg-email")));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(
-        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.tmp\" && mv \"$0.tmp\" \"" +
-        QFile::encodeName(record) + "\"\n");
-    script.close();
-    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    const QString record = bin.filePath(QStringLiteral("uri"));
+    QFile hook(bin.filePath(QStringLiteral("xdg-email-hook.sh")));
+    QVERIFY(hook.open(QIODevice::WriteOnly));
+    hook.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + QFile::encodeName(record) +
+               "\"\n");
+    hook.close();
+    hook.setPermissions(hook.permissions() | QFile::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
     auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
@@ -311,21 +356,30 @@ void tst_EmailReports::xdgEmailGetsSeparateArguments()
     XdgEmailClient client;
     client.logon();
     MailMessage m;
-    m.recipients = {{"rosa@f.pt", MailRecipient::To}, {"geral@f.pt", MailRecipient::Cc}};
-    m.subject = QStringLiteral("PA: Nº 1 (STATUS) - \"aspas\" $HOME `x`");
-    m.body = QStringLiteral("linha 1\n\rlinha 2 típica\ntexto escrito\n\r; rm -rf /");
+    m.recipients = {{"o'neil@f.pt", MailRecipient::To}, {"geral@f.pt", MailRecipient::Cc}};
+    m.subject = QStringLiteral("PA: Nº 1 (STATUS) - \"aspas\" $HOME `x` & ?");
+    // The report's own LF CR, breaks typed in the text, and backslashes the shell's echo
+    // would read as escapes.
+    m.body = QStringLiteral("linha 1\n\rlinha 2 típica\ntexto C:\\novo\\cx\\tmp\n\r; rm -rf /");
     QVERIFY(client.compose(m));
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 20000);
     QFile out(record);
     QVERIFY(out.open(QIODevice::ReadOnly));
-    QByteArrayList args = out.readAll().split('\0');
-    args.removeLast();
-    QStringList got;
-    for (const QByteArray &a : args)
-        got << QString::fromUtf8(a);
-    QCOMPARE(got, (QStringList{"--utf8", "--cc", "geral@f.pt", "--subject", m.subject, "--body",
-                               "linha 1\r\nlinha 2 típica\r\ntexto escrito\r\n; rm -rf /", "rosa@f.pt"}));
+    const QString uri = QString::fromLatin1(out.readAll());
+    // Each line break reaches the mail program as one CR LF.
+    QVERIFY2(uri.contains(QStringLiteral("%0D%0A")) && !uri.contains(QStringLiteral("%0D%0D")),
+             qPrintable(uri));
+    const QUrl url(uri, QUrl::StrictMode);
+    QVERIFY2(url.isValid(), qPrintable(uri));
+    QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+    QCOMPARE(url.path(QUrl::FullyDecoded), QStringLiteral("o'neil@f.pt"));
+    const QUrlQuery query(url);
+    QCOMPARE(query.queryItems(QUrl::FullyDecoded).size(), 3);
+    QCOMPARE(query.queryItemValue(QStringLiteral("cc"), QUrl::FullyDecoded), QStringLiteral("geral@f.pt"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), m.subject);
+    QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+             QStringLiteral("linha 1\r\nlinha 2 típica\r\ntexto C:\\novo\\cx\\tmp\r\n; rm -rf /"));
 }
 
 void tst_EmailReports::xdgEmailRefusesUnsafeAddresses_data()
@@ -334,15 +388,25 @@ void tst_EmailReports::xdgEmailRefusesUnsafeAddresses_data()
     QTest::addColumn<bool>("accepted");
     QTest::newRow("plain") << "rosa.silva+pa@farmacia.pt" << true;
     QTest::newRow("accented domain") << "geral@farmácia.pt" << true;
+    QTest::newRow("apostrophe") << "o'neil@f.pt" << true;
+    QTest::newRow("every other dot-atom character") << "a!#$%*+/=^_`{|}~-b@f.pt" << true;
+    // The address only ever travels inside the encoded URI, never as an argument.
+    QTest::newRow("leading dash") << "-x@f.pt" << true;
     QTest::newRow("option") << "--attach=/etc/passwd" << false;
-    QTest::newRow("leading dash") << "-x@f.pt" << false;
     QTest::newRow("uri parameter") << "a@f.pt?attach=/etc/passwd" << false;
+    QTest::newRow("question mark in the local part") << "a?b@f.pt" << false;
+    QTest::newRow("ampersand") << "a&b@f.pt" << false;
     QTest::newRow("two addresses") << "a@f.pt,b@f.pt" << false;
+    QTest::newRow("double quotes") << "\"a b\"@f.pt" << false;
     QTest::newRow("space") << "a b@f.pt" << false;
     QTest::newRow("trailing space") << "a@f.pt " << false;
     QTest::newRow("shell") << "$(id)@f.pt" << false;
     QTest::newRow("no domain") << "rosa" << false;
+    QTest::newRow("empty dot-atom part") << "a..b@f.pt" << false;
+    QTest::newRow("leading dot") << ".a@f.pt" << false;
     QTest::newRow("line break") << "a@f.pt\nb@f.pt" << false;
+    QTest::newRow("trailing line break") << "a@f.pt\n" << false;
+    QTest::newRow("carriage return") << "a\r@f.pt" << false;
 }
 
 void tst_EmailReports::xdgEmailRefusesUnsafeAddresses()

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -33,6 +34,13 @@ QString doc(const QString &fields)
            QStringLiteral("|<CLIENTE>\\par}\r\n");
 }
 
+// The permission bits of a file or folder, -1 when it is not there.
+int mode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
 const QString kFarmacia = QStringLiteral("Farm\\'e1cia Central");
 const QString kDate = QStringLiteral("05 mar\\'e7o 2024");
 } // namespace
@@ -48,6 +56,10 @@ private Q_SLOTS:
     void documents_data();
     void documents();
     void sameNameUsersShareOneDocument();
+    void valuesAreNeverReadAsPlaceholders_data();
+    void valuesAreNeverReadAsPlaceholders();
+    void onlyTheTechnicianCanReadTheLetters_data();
+    void onlyTheTechnicianCanReadTheLetters();
     void hostileNamesStayInTheCustomerFolder_data();
     void hostileNamesStayInTheCustomerFolder();
     void documentHeldOpen();
@@ -187,6 +199,73 @@ void tst_Letters::sameNameUsersShareOneDocument()
     QCOMPARE(DoReport(*m_editor), folder(QStringLiteral("Farmácia Central")));
     const QString text = read(folder(QStringLiteral("Farmácia Central/Dona Rosa.doc")));
     QVERIFY2(text.contains(QStringLiteral("|rosa.nova|")), qPrintable(text));
+}
+
+void tst_Letters::valuesAreNeverReadAsPlaceholders_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("user");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("content");
+
+    QTest::newRow("customer named after the password placeholder")
+        << "UPDATE tbClients_Main SET descrit_small = 'X <password> <TODAY>' WHERE cliente_main_id = 1" << 2
+        << "X <password> <TODAY>/Sr. Alves.doc"
+        << doc("X <password> <TODAY>|farmacia.local|farmacia|srv01|Sr. Alves|alves|alv3s|farmacia.web|"
+               "W\\'e9b\\{7\\}|" +
+               kDate);
+    QTest::newRow("user named after the web-site password placeholder")
+        << "UPDATE tbUtilizadores SET descrit = 'Alves', username = '<orvane_password>' "
+           "WHERE utilizador_id = 2"
+        << 2 << "Farmácia Central/Alves.doc"
+        << doc(kFarmacia +
+               "|farmacia.local|farmacia|srv01|Alves|<orvane_password>|alv3s|farmacia.web|"
+               "W\\'e9b\\{7\\}|" +
+               kDate);
+}
+
+void tst_Letters::valuesAreNeverReadAsPlaceholders()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, user);
+    QFETCH(QString, file);
+    QFETCH(QString, content);
+
+    m_db->execLic(sql);
+    m_editor->selectUser(user, QStringLiteral("y"));
+    m_editor->singleUser = true;
+    QVERIFY(!DoReport(*m_editor).isEmpty());
+    QCOMPARE(m_reports->reports, QList<QStringList>());
+    QCOMPARE(read(folder(file)), content);
+}
+
+void tst_Letters::onlyTheTechnicianCanReadTheLetters_data()
+{
+    QTest::addColumn<bool>("leftOpen");
+    QTest::newRow("new folder") << false;
+    QTest::newRow("folder and letter left open by an earlier run") << true;
+}
+
+void tst_Letters::onlyTheTechnicianCanReadTheLetters()
+{
+    QFETCH(bool, leftOpen);
+    const QString out = folder(QStringLiteral("Farmácia Central"));
+    const QString letter = QDir(out).filePath(QStringLiteral("Dona Rosa.doc"));
+    if (leftOpen) {
+        QVERIFY(QDir().mkpath(out));
+        QFile file(letter);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(::chmod(QFile::encodeName(out).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(letter).constData(), 0644), 0);
+    }
+
+    QCOMPARE(DoReport(*m_editor), out);
+    QCOMPARE(mode(out), 0700);
+    const QStringList files = QDir(out).entryList(QDir::Files);
+    QCOMPARE(files.size(), 3);
+    for (const QString &name : files)
+        QCOMPARE(mode(QDir(out).filePath(name)), 0600);
 }
 
 void tst_Letters::hostileNamesStayInTheCustomerFolder_data()

@@ -34,7 +34,8 @@ private Q_SLOTS:
     void relinksOneComputerAndAccount_data();
     void relinksOneComputerAndAccount();
     void hostileTextsRoundTrip();
-    void failedSaveKeepsTheRow();
+    void failedSaveLeavesNothing_data();
+    void failedSaveLeavesNothing();
     void toolbarMessages_data();
     void toolbarMessages();
     void newComputerSelectedButLinkedOnlyOnSave();
@@ -261,12 +262,49 @@ void TestFrmUtilizador::hostileTextsRoundTrip()
         QCOMPARE(shown[i]->text(), texts[i]);
 }
 
-void TestFrmUtilizador::failedSaveKeepsTheRow()
+void TestFrmUtilizador::failedSaveLeavesNothing_data()
 {
-    auto w = open(0);
-    w->FXDescrit->setText(QStringLiteral("FALHA"));
+    QTest::addColumn<int>("userId");
+    QTest::addColumn<QString>("fault"); // SQL that makes one statement of the save fail
+    QTest::addColumn<QString>("descrit");
+
+    QTest::newRow("new user, update fails") << 0 << QString() << "FALHA";
+    // The server's key for a new row can be missing; going on with 0 would link the
+    // computer to a user that does not exist.
+    QTest::newRow("new user, insert gives no key")
+        << 0 << "CREATE TRIGGER sem_chave BEFORE INSERT ON tbUtilizadores BEGIN SELECT RAISE(IGNORE); END;"
+        << "Ana";
+    QTest::newRow("existing user, e-mail link fails after the update")
+        << 2
+        << "CREATE TRIGGER sem_ligacao BEFORE UPDATE OF utilizador_id ON tbEmails "
+           "WHEN NEW.utilizador_id IS NOT NULL BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;"
+        << "Ana";
+}
+
+void TestFrmUtilizador::failedSaveLeavesNothing()
+{
+    QFETCH(int, userId);
+    QFETCH(QString, fault);
+    QFETCH(QString, descrit);
+
+    if (!fault.isEmpty())
+        m_db->execLic(fault);
+    const auto table = [this] {
+        QStringList rows;
+        for (const char *sql : {"SELECT COUNT(*) FROM tbUtilizadores",
+                                "SELECT descrit FROM tbUtilizadores WHERE utilizador_id = 2",
+                                "SELECT COUNT(*) FROM tbClients WHERE utilizador_id IS NULL",
+                                "SELECT COUNT(*) FROM tbEmails WHERE utilizador_id IS NULL"})
+            rows << value(QLatin1String(sql)).toString();
+        return rows;
+    };
+    const QStringList before = table();
+
+    auto w = open(userId);
+    w->FXDescrit->setText(descrit);
     w->FXUsername->setText(QStringLiteral("ana"));
     w->FXPosto_ID->setCurrentIndex(w->FXPosto_ID->findData(11));
+    w->FXEmail_ID->setCurrentIndex(w->FXEmail_ID->findData(21));
     w->Command2_Click();
 
     QCOMPARE(m_reports->reports.size(), 1);
@@ -274,23 +312,25 @@ void TestFrmUtilizador::failedSaveKeepsTheRow()
     QCOMPARE(m_reports->reports.first().at(3), QStringLiteral("Command2_Click"));
     QCOMPARE(m_ui->busyDepth, 0);
     QVERIFY(w->isVisible());
-    QCOMPARE(w->FXDescrit->text(), QStringLiteral("FALHA"));
-    const int key = w->Utilizador_ID;
-    QVERIFY(key > 3);
-    QVERIFY(value(QStringLiteral("SELECT descrit FROM tbUtilizadores WHERE utilizador_id = %1").arg(key))
-                .isNull());
-    QVERIFY(value(QStringLiteral("SELECT utilizador_id FROM tbClients WHERE posto_id = 11")).isNull());
+    QCOMPARE(w->FXDescrit->text(), descrit);
+    QCOMPARE(w->Utilizador_ID, userId);
+    QCOMPARE(table(), before);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tbClients WHERE utilizador_id = 0")).toInt(), 0);
 
+    // With the fault gone the same window saves the user once.
+    m_db->execLic(QStringLiteral("DROP TRIGGER IF EXISTS sem_chave; DROP TRIGGER IF EXISTS sem_ligacao;"));
     w->FXDescrit->setText(QStringLiteral("Ana"));
     w->Command2_Click();
     QCOMPARE(m_reports->reports.size(), 1);
     QVERIFY(!w->isVisible());
-    QCOMPARE(w->Utilizador_ID, key);
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tbUtilizadores")).toInt(), 4);
+    const int key = w->Utilizador_ID;
+    QVERIFY(userId ? key == userId : key > 3);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tbUtilizadores")).toInt(), userId ? 3 : 4);
     QCOMPARE(value(QStringLiteral("SELECT descrit FROM tbUtilizadores WHERE utilizador_id = %1").arg(key))
                  .toString(),
              QStringLiteral("Ana"));
     QCOMPARE(value(QStringLiteral("SELECT utilizador_id FROM tbClients WHERE posto_id = 11")).toInt(), key);
+    QCOMPARE(value(QStringLiteral("SELECT utilizador_id FROM tbEmails WHERE email_id = 21")).toInt(), key);
 }
 
 void TestFrmUtilizador::toolbarMessages_data()

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 using namespace orvane;
@@ -27,7 +28,6 @@ private Q_SLOTS:
     void savesComputerWithTrimmedIp();
     void refusesComputer_data();
     void refusesComputer();
-    void failedComputerSaveKeepsTheRow();
     void loadsAccount();
     void savesAccount_data();
     void savesAccount();
@@ -35,7 +35,8 @@ private Q_SLOTS:
     void refusesAccount();
     void proposesAccountFromAddress_data();
     void proposesAccountFromAddress();
-    void failedAccountSaveKeepsTheRow();
+    void failedSaveLeavesNothing_data();
+    void failedSaveLeavesNothing();
     void closesWithoutSaving_data();
     void closesWithoutSaving();
 
@@ -158,28 +159,6 @@ void TestRecords::refusesComputer()
     QCOMPARE(QApplication::focusWidget()->objectName(), focused);
 }
 
-void TestRecords::failedComputerSaveKeepsTheRow()
-{
-    auto w = computer(0);
-    w->FXHost->setText(QStringLiteral("FALHA"));
-    w->FXIP->setText(QStringLiteral("10.0.0.8"));
-    w->Command2_Click();
-    QCOMPARE(m_reports->reports.size(), 1);
-    QCOMPARE(m_reports->reports.first().at(2), QStringLiteral("frmMaquinas"));
-    QCOMPARE(m_ui->busyDepth, 0);
-    QVERIFY(w->isVisible());
-    const int key = w->Posto_ID;
-    QVERIFY(key > 13);
-
-    w->FXHost->setText(QStringLiteral("PC-NOVO"));
-    w->Command2_Click();
-    QVERIFY(!w->isVisible());
-    QCOMPARE(w->Posto_ID, key);
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tbClients")).toInt(), 5);
-    QCOMPARE(value(QStringLiteral("SELECT host FROM tbClients WHERE posto_id = %1").arg(key)).toString(),
-             QStringLiteral("PC-NOVO"));
-}
-
 void TestRecords::loadsAccount()
 {
     auto w = account(20);
@@ -286,21 +265,67 @@ void TestRecords::proposesAccountFromAddress()
     QCOMPARE(w->FXAccount->text(), expected);
 }
 
-void TestRecords::failedAccountSaveKeepsTheRow()
+void TestRecords::failedSaveLeavesNothing_data()
 {
-    auto w = account(0);
-    w->FXNome->setText(QStringLiteral("FALHA"));
-    w->FXEmail->setText(QStringLiteral("x@y.pt"));
-    w->Command2_Click();
+    QTest::addColumn<bool>("computers");
+    QTest::addColumn<QString>("fault"); // SQL that makes one statement of the save fail
+    QTest::addColumn<QString>("name");
+
+    const QString noKey =
+        QStringLiteral("CREATE TRIGGER sem_chave BEFORE INSERT ON %1 BEGIN SELECT RAISE(IGNORE); END;");
+    QTest::newRow("computer, update fails") << true << QString() << "FALHA";
+    QTest::newRow("computer, insert gives no key") << true << noKey.arg("tbClients") << "PC-NOVO";
+    QTest::newRow("account, update fails") << false << QString() << "FALHA";
+    QTest::newRow("account, insert gives no key") << false << noKey.arg("tbEmails") << "Nova";
+}
+
+void TestRecords::failedSaveLeavesNothing()
+{
+    QFETCH(bool, computers);
+    QFETCH(QString, fault);
+    QFETCH(QString, name);
+
+    if (!fault.isEmpty())
+        m_db->execLic(fault);
+    const QString table = computers ? QStringLiteral("tbClients") : QStringLiteral("tbEmails");
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + table;
+    const int rows = value(count).toInt();
+    std::unique_ptr<RecordWindow> w;
+    QLineEdit *nameField = nullptr;
+    std::function<int()> key;
+    if (computers) {
+        auto c = computer(0);
+        c->FXIP->setText(QStringLiteral("10.0.0.8"));
+        nameField = c->FXHost;
+        key = [p = c.get()] { return p->Posto_ID; };
+        w = std::move(c);
+    } else {
+        auto e = account(0);
+        e->FXEmail->setText(QStringLiteral("x@y.pt"));
+        nameField = e->FXNome;
+        key = [p = e.get()] { return p->Email_ID; };
+        w = std::move(e);
+    }
+    nameField->setText(name);
+    w->Command2->click();
+
     QCOMPARE(m_reports->reports.size(), 1);
+    QCOMPARE(m_reports->reports.first().at(2),
+             computers ? QStringLiteral("frmMaquinas") : QStringLiteral("frmEmails"));
+    QCOMPARE(m_reports->reports.first().at(3), QStringLiteral("Command2_Click"));
+    QCOMPARE(m_ui->busyDepth, 0);
     QVERIFY(w->isVisible());
-    const int key = w->Email_ID;
-    QVERIFY(key > 22);
-    w->FXNome->setText(QStringLiteral("X"));
-    w->Command2_Click();
+    QCOMPARE(key(), 0);
+    QCOMPARE(value(count).toInt(), rows);
+
+    // With the fault gone the same window saves one row.
+    m_db->execLic(QStringLiteral("DROP TRIGGER IF EXISTS sem_chave;"));
+    nameField->setText(QStringLiteral("Outro"));
+    w->Command2->click();
+    QCOMPARE(m_reports->reports.size(), 1);
     QVERIFY(!w->isVisible());
-    QCOMPARE(w->Email_ID, key);
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tbEmails")).toInt(), 4);
+    QVERIFY(key() > (computers ? 13 : 22));
+    QCOMPARE(value(count).toInt(), rows + 1);
 }
 
 void TestRecords::closesWithoutSaving_data()

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void newAndSearch();
     void newAndSearchNeedAnEditor();
     void tabsByNumber();
+    void nextAndPreviousQueue_data();
+    void nextAndPreviousQueue();
     void menuKeyOnTheQueue_data();
     void menuKeyOnTheQueue();
     void menuKeyOnTheOtherLists();
@@ -208,6 +210,37 @@ void TestKeyboard::tabsByNumber()
         QCOMPARE(m_window->selectedTab(), tab);
     }
     QVERIFY(!m_window->Frame4()->isVisible());
+}
+
+void TestKeyboard::nextAndPreviousQueue_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("Ctrl+Tab") << 1 << (Qt::CTRL | Qt::Key_Tab) << 2;
+    QTest::newRow("Ctrl+Tab from the last") << 8 << (Qt::CTRL | Qt::Key_Tab) << 1;
+    QTest::newRow("Ctrl+Shift+Tab") << 3 << (Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab) << 2;
+    QTest::newRow("Ctrl+Shift+Tab from the first") << 1 << (Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab) << 8;
+    QTest::newRow("Ctrl+PageDown") << 6 << (Qt::CTRL | Qt::Key_PageDown) << 7;
+    QTest::newRow("Ctrl+PageUp") << 2 << (Qt::CTRL | Qt::Key_PageUp) << 1;
+}
+
+void TestKeyboard::nextAndPreviousQueue()
+{
+    QFETCH(int, from);
+    QFETCH(QKeyCombination, keys);
+    QFETCH(int, to);
+
+    m_window->selectTab(from);
+    // From the queue list, as the user would, and from elsewhere in the window.
+    for (QWidget *focus :
+         {static_cast<QWidget *>(m_window->ListView2()), static_cast<QWidget *>(m_window->FXTodos())}) {
+        m_window->selectTab(from);
+        press(focus, keys);
+        QCOMPARE(m_window->selectedTab(), to);
+    }
+    m_window->selectTab(1);
 }
 
 void TestKeyboard::menuKeyOnTheQueue_data()

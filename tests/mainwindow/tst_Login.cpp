@@ -10,6 +10,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +74,9 @@ void TestLogin::loginLoop_data()
     QTest::addColumn<bool>("programEnds");
 
     QTest::newRow("success") << QStringList{"ana|Segredo"} << QStringList{} << 1 << true << false;
+    // User names compare as on the server: letter case and trailing blanks do not count.
+    QTest::newRow("user name in other letter case")
+        << QStringList{"ANA|Segredo"} << QStringList{} << 1 << true << false;
     QTest::newRow("cancel ends the program") << QStringList{"cancel"} << QStringList{} << 1 << false << true;
     QTest::newRow("unknown user, then success")
         << QStringList{"nobody|x", "ana|Segredo"} << QStringList{kNoUser} << 2 << true << false;
@@ -127,8 +131,8 @@ void TestLogin::loginLoop()
     QCOMPARE(window.isUnloaded(), programEnds);
     QCOMPARE(window.ListView2()->isHidden(), !loggedIn);
     QCOMPARE(window.TabStrip1()->isHidden(), !loggedIn);
-    QCOMPARE(window.FXUtilizador()->text(),
-             loggedIn ? QStringLiteral("ana") : QStringLiteral("(Utilizador)"));
+    QCOMPARE(window.FXUtilizador()->text().toLower(),
+             loggedIn ? QStringLiteral("ana") : QStringLiteral("(utilizador)"));
     QVERIFY2(reports.reports.isEmpty(), qPrintable(reports.reports.value(0).join(QLatin1Char('|'))));
 }
 
@@ -237,14 +241,26 @@ void TestLogin::loginWindow()
     QVERIFY(login.FXPassword()->text().isEmpty());
     QCOMPARE(login.FXPassword()->echoMode(), QLineEdit::Password);
 
-    // Enter in the password answers OK; in the user name it does nothing.
+    // Enter in the password answers OK; in the user name with no password it goes on to
+    // the password.
     login.show();
     QVERIFY(QTest::qWaitForWindowExposed(&login));
+    login.FXUser()->setFocus();
     QTest::keyClick(login.FXUser(), Qt::Key_Return);
     QVERIFY(login.isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(login.FXPassword()));
     QTest::keyClick(login.FXPassword(), Qt::Key_Return);
     QVERIFY(!login.isVisible());
     QVERIFY(!login.Cancelar);
+
+    // With a remembered password, Enter in the user name logs in.
+    login.FXPassword()->setText(QStringLiteral("Segredo"));
+    login.show();
+    login.FXUser()->setFocus();
+    QTest::keyClick(login.FXUser(), Qt::Key_Enter);
+    QVERIFY(!login.isVisible());
+    QVERIFY(!login.Cancelar);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
 
     login.show();
     QTest::mouseClick(login.findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);

@@ -162,7 +162,8 @@ void TestQueues::colourRules_data()
     QTest::addColumn<bool>("bold");
 
     const QPalette p = QGuiApplication::palette();
-    QTest::newRow("1: button shadow") << QVariant(1) << p.color(QPalette::Dark) << false;
+    QTest::newRow("1: window text, not a disabled grey")
+        << QVariant(1) << p.color(QPalette::WindowText) << false;
     QTest::newRow("2: window text") << QVariant(2) << p.color(QPalette::WindowText) << false;
     QTest::newRow("3: dark red, bold") << QVariant(3) << QColor(192, 0, 0) << true;
     QTest::newRow("null: black") << QVariant() << QColor(Qt::black) << false;
@@ -184,9 +185,9 @@ void TestQueues::captionsWithCounts()
     QStringList captions;
     for (int i = 0; i < m_window->TabStrip1()->count(); ++i)
         captions << m_window->TabStrip1()->tabText(i);
-    // Tab 1 counts by report date, its list by schedule: 5 counted, 4 listed.
+    // Each caption counts the rows its list shows (4 pending, 1 scheduled).
     QCOMPARE(captions,
-             (QStringList{"Pedidos Pendentes (5)", "Pedidos Agendados (0)", "Os meus pendentes (0)",
+             (QStringList{"Pedidos Pendentes (4)", "Pedidos Agendados (1)", "Os meus pendentes (0)",
                           "Pendentes em Terceiros (1)", "Pendentes de Software (1)", "Máquinas Presentes (1)",
                           "Assistências Concluídas", "Estatística Diária"}));
 }
@@ -210,7 +211,7 @@ void TestQueues::firstQueueRows()
     const int r102 = list->indexOfKey(QStringLiteral("#102"));
     const int r103 = list->indexOfKey(QStringLiteral("#103"));
     QCOMPARE(r103, r102 + 1);
-    QCOMPARE(list->rowColor(r102), QGuiApplication::palette().color(QPalette::Dark));
+    QCOMPARE(list->rowColor(r102), QGuiApplication::palette().color(QPalette::WindowText));
     QCOMPARE(list->rowColor(r103), QColor(Qt::black));
     QVERIFY(!list->rowBold(r103));
 
@@ -289,11 +290,16 @@ void TestQueues::sortStaysThroughReloads()
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onDescricao);
     const QStringList sorted{"#102", "#104", "#103", "#101"}; // Impressora, Na operadora, Sem..., Servidor...
     QCOMPARE(keys(list), sorted);
-    // A second click keeps the ascending order.
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onDescricao);
-    QCOMPARE(keys(list), sorted);
     m_window->Fill_Assist(0);
     QCOMPARE(keys(list), sorted);
+    // A second click sorts the other way, with the header's arrow.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onDescricao);
+    const QStringList descending{"#101", "#103", "#104", "#102"};
+    QCOMPARE(keys(list), descending);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    m_window->Fill_Assist(0);
+    QCOMPARE(keys(list), descending);
+
     list->clearSort();
 }
 
@@ -337,7 +343,7 @@ void TestQueues::unknownRowReloadsAndSelects()
     ReportList *list = m_window->ListView2();
     QCOMPARE(keys(list), (QStringList{"#101", "#102", "#103", "#104", "#109"}));
     QCOMPARE(list->selectedKey(), QStringLiteral("#109"));
-    QCOMPARE(m_window->TabStrip1()->tabText(0), QStringLiteral("Pedidos Pendentes (6)"));
+    QCOMPARE(m_window->TabStrip1()->tabText(0), QStringLiteral("Pedidos Pendentes (5)"));
 
     m_db->execLic(QStringLiteral("DELETE FROM tbAssist WHERE assist_id = 109"));
     m_window->Fill_Assist(0);

@@ -2,8 +2,9 @@
 #include "foundation/db/Definitions.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/ScriptedUi.h"
-#include "foundation/ui/ReportList.h"
 #include "foundation/ui/ClickableLabel.h"
+#include "foundation/ui/ReportList.h"
+#include "foundation/ui/Twips.h"
 #include "mainwindow/frmMain.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/support/TestDatabase.h"
@@ -86,8 +87,11 @@ void TestShell::minimumSize()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(100, 50);
-    QCOMPARE(window.size(), QSize(266, 133));
-    QCOMPARE(window.previousSizeTwips(), QSize(4000, 2000));
+    // The window stops at its layout's smallest size, far above the 4000 x 2000 twips floor.
+    QCOMPARE(window.size(), window.minimumSize());
+    QVERIFY(window.minimumWidth() > 266 && window.minimumHeight() > 133);
+    QCOMPARE(window.previousSizeTwips(),
+             QSize(pixelsToTwips(window.width()), pixelsToTwips(window.height())));
 }
 
 void TestShell::columnShares_data()

@@ -8,9 +8,13 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace orvane;
@@ -45,6 +49,31 @@ public:
 
 const QString kHidden = QStringLiteral("<hidden>");
 
+// The real echo, with a name service that answers after a set time (or not at all).
+class SlowLookupPinger : public IcmpPinger {
+public:
+    int answerAfterMs = 0;
+    QString answer; // the address the name resolves to; empty: not found
+    QStringList looked;
+    int aborted = 0;
+
+protected:
+    int startLookup(const QString &name, QObject *context, LookupDone done) override
+    {
+        looked << name;
+        QTimer::singleShot(answerAfterMs, context, [this, done] {
+            QHostInfo info;
+            if (answer.isEmpty())
+                info.setError(QHostInfo::HostNotFound);
+            else
+                info.setAddresses({QHostAddress(QStringLiteral("::1")), QHostAddress(answer)});
+            done(info);
+        });
+        return 7;
+    }
+    void abortLookup(int id) override { aborted += id == 7; }
+};
+
 } // namespace
 
 using Lines = QMap<QString, QString>; // value label -> text ("!" in front: red), or <hidden>
@@ -61,6 +90,9 @@ private Q_SLOTS:
     void lines();
     void databaseErrorKeepsWhatWasFilled();
     void realEchoToLoopback();
+    void nameLookupKeepsTheWindowsAlive_data();
+    void nameLookupKeepsTheWindowsAlive();
+    void lookupAndEchoShareOneWait();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -217,6 +249,9 @@ void TestStatusCheck::realEchoToLoopback()
     if (r.outcome == EchoResult::NoHandle)
         QSKIP("neither ICMP datagram nor raw sockets are allowed to this user");
     QCOMPARE(int(r.outcome), int(EchoResult::Replied));
+    // A name goes through the system's own resolver.
+    QCOMPARE(int(pinger().echo(QStringLiteral("localhost")).outcome), int(EchoResult::Replied));
+    QCOMPARE(int(pinger().echo(QStringLiteral("::1")).outcome), int(EchoResult::Unresolved));
 
     TestEnv env;
     TestDatabase db(
@@ -228,6 +263,63 @@ void TestStatusCheck::realEchoToLoopback()
     frmPedidoStatus *w = Command7_Click(editor);
     QVERIFY(QRegularExpression(QStringLiteral("^OK: \\d+ms$")).match(w->FXPing_Label->text()).hasMatch());
     QCOMPARE(IcmpPinger().echo(QString()).outcome, EchoResult::Unresolved);
+}
+
+void TestStatusCheck::nameLookupKeepsTheWindowsAlive_data()
+{
+    QTest::addColumn<int>("answerAfterMs");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("aborted");
+
+    QTest::newRow("found") << 300 << "127.0.0.1" << int(EchoResult::Replied) << 0;
+    QTest::newRow("not found") << 300 << "" << int(EchoResult::Unresolved) << 0;
+    QTest::newRow("no answer within the wait") << 5000 << "127.0.0.1" << int(EchoResult::TimedOut) << 1;
+}
+
+void TestStatusCheck::nameLookupKeepsTheWindowsAlive()
+{
+    QFETCH(int, answerAfterMs);
+    QFETCH(QString, answer);
+    QFETCH(int, outcome);
+    QFETCH(int, aborted);
+
+    SlowLookupPinger p;
+    p.answerAfterMs = answerAfterMs;
+    p.answer = answer;
+    // The rest of the program keeps running while the name is looked up.
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+    tick.start(50);
+
+    const EchoResult r = p.echo(QStringLiteral("  pc-ana.cliente.local "));
+    QCOMPARE(p.looked, QStringList{QStringLiteral("pc-ana.cliente.local")});
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    if (r.outcome == EchoResult::NoHandle)
+        QSKIP("neither ICMP datagram nor raw sockets are allowed to this user");
+    QCOMPARE(int(r.outcome), outcome);
+    QCOMPARE(p.aborted, aborted);
+}
+
+void TestStatusCheck::lookupAndEchoShareOneWait()
+{
+    // The name resolves late, to a documentation address (TEST-NET-1) that a real network
+    // leaves unanswered: what is left of the wait goes to the echo, not a fresh 2 000 ms.
+    SlowLookupPinger p;
+    p.answerAfterMs = 1500;
+    p.answer = QStringLiteral("192.0.2.1");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const EchoResult r = p.echo(QStringLiteral("pc-longe"));
+    if (r.outcome == EchoResult::NoHandle)
+        QSKIP("neither ICMP datagram nor raw sockets are allowed to this user");
+    if (r.outcome == EchoResult::Failed)
+        QSKIP("this machine has no route for the echo");
+    // Some sandboxes answer every echo; the bound holds either way.
+    QVERIFY(r.outcome == EchoResult::TimedOut || r.outcome == EchoResult::Replied);
+    // Look-up plus a whole echo wait would be 3 500 ms.
+    QVERIFY2(elapsed.elapsed() < 3200, qPrintable(QString::number(elapsed.elapsed())));
 }
 
 QTEST_MAIN(TestStatusCheck)

@@ -291,8 +291,14 @@ void TestTerminal::settingsReplaceTheBuiltInValues()
     FakeMainHost host(m_db->licString());
 
     FakeEditor known(&host, 10, 1);
-    answerWith(Choice{});
+    QString shownAccount;
+    setTerminalDialogRunner([&](frmPedidoTerminal &d) {
+        shownAccount = d.FXUtilizador_ID_DameWare->itemText(1);
+        d.Command1->click();
+    });
     Command6_Click(known);
+    // The dialog names the account the launch uses.
+    QCOMPARE(shownAccount, QStringLiteral("suporte"));
     QCOMPARE(m_ui->calls.size(), 1);
     QCOMPARE(m_ui->calls[0].text, QStringLiteral("/opt/rc/client"));
     QCOMPARE(m_ui->calls[0].arguments,

@@ -21,12 +21,20 @@ Collector::Collector()
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             const int index = connections++;
             auto stream = std::make_shared<UploadStreamSplitter>();
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket, stream, index] {
+            auto received = std::make_shared<int>(0);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, stream, index, received] {
                 stream->feed(socket->readAll());
-                while (std::optional<QStringList> fields = stream->next()) {
-                    messages.append({index, *fields});
+                // The tests' senders put no "#" inside a field: each read ends its messages.
+                while (std::optional<UploadStreamSplitter::Piece> piece = stream->next(true)) {
+                    if (!piece->message)
+                        continue;
+                    messages.append({index, piece->fields});
                     if (onMessage)
                         onMessage(messages.last());
+                    if (++*received == closeAfter) {
+                        socket->close();
+                        return;
+                    }
                 }
             });
         }

@@ -29,6 +29,8 @@ public:
 
     QList<Message> messages;
     int connections = 0;
+    // Each connection is closed after this many messages; 0 keeps it open.
+    int closeAfter = 0;
     // Called as each whole message arrives.
     std::function<void(const Message &)> onMessage;
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace orvane;
@@ -21,10 +23,14 @@ private Q_SLOTS:
     void laterReportsComeLast();
     void lineBreaksKeepTheRecordOnEightLines_data();
     void lineBreaksKeepTheRecordOnEightLines();
+    void appendAfterALastLineWithoutItsEnd();
     void missingParentFolderGivesFolderResult();
     void unreadableFileKeepsSavedRecords();
-    void failedScratchKeepsSavedRecords();
-    void replaceWithLeavesOnlyTheRest();
+    void writeFailureKeepsTheFile_data();
+    void writeFailureKeepsTheFile();
+    void removeRecordsByContent_data();
+    void removeRecordsByContent();
+    void removalLeavesWholeRecordsOnly();
 
     void splitLines_data();
     void splitLines();
@@ -33,11 +39,13 @@ private Q_SLOTS:
     void codePageRoundTripsEveryByte();
 
     void messageHasSevenTerminatedFields();
-    void splitterCutsTheStream();
+    void splitter_data();
+    void splitter();
 
 private:
     ReportRecord record(const QString &description) const;
     QByteArray rawFile() const;
+    QStringList scratchFiles() const;
 
     std::unique_ptr<test::TestEnv> m_env;
 };
@@ -68,18 +76,23 @@ QByteArray TestReportFile::rawFile() const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QStringList TestReportFile::scratchFiles() const
+{
+    return QDir(ReportFile::standard().folder()).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+}
+
 void TestReportFile::firstReportMakesFolderAndOneRecord()
 {
     const ReportFile file = ReportFile::standard();
     QVERIFY(!QDir(file.folder()).exists());
 
-    QCOMPARE(file.append(record(QStringLiteral("Divisão por zero"))), ReportFile::AppendResult::Appended);
+    QCOMPARE(file.append(record(QStringLiteral("Divisão por zero"))).outcome, ReportFile::Outcome::Done);
 
     QVERIFY(QDir(file.folder()).exists());
     QCOMPARE(QDir(file.folder()).dirName(), QStringLiteral("Deri07"));
     QCOMPARE(rawFile(), QByteArray("\r\n--- Error Report ---\r\nOrvaneManager\r\nPedidos\r\nfrmPedido\r\n"
                                    "Command1_Click\r\nDivis\xe3o por zero\r\n2024-03-05 14:07\r\n"));
-    QVERIFY(!QFile::exists(file.scratchPath()));
+    QCOMPARE(scratchFiles(), QStringList());
 }
 
 void TestReportFile::laterReportsComeLast()
@@ -122,10 +135,23 @@ void TestReportFile::lineBreaksKeepTheRecordOnEightLines()
     QCOMPARE(lines.at(6), stored);
 }
 
+void TestReportFile::appendAfterALastLineWithoutItsEnd()
+{
+    const ReportFile file = ReportFile::standard();
+    QVERIFY(QDir().mkpath(file.folder()));
+    QFile f(file.path());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ReportFile::encodeLines(record(QStringLiteral("old")).fileLines()).chopped(2));
+    f.close();
+    file.append(record(QStringLiteral("new")));
+    const QStringList lines = file.readLines().value();
+    QCOMPARE(lines, record(QStringLiteral("old")).fileLines() + record(QStringLiteral("new")).fileLines());
+}
+
 void TestReportFile::missingParentFolderGivesFolderResult()
 {
     const ReportFile file(m_env->root() + QStringLiteral("/no-such-appdata/Deri07"));
-    QCOMPARE(file.append(record(QStringLiteral("x"))), ReportFile::AppendResult::NoFolder);
+    QCOMPARE(file.append(record(QStringLiteral("x"))).outcome, ReportFile::Outcome::NoFolder);
 }
 
 void TestReportFile::unreadableFileKeepsSavedRecords()
@@ -137,33 +163,95 @@ void TestReportFile::unreadableFileKeepsSavedRecords()
     const QByteArray before = rawFile();
     QFile::setPermissions(file.path(), QFileDevice::WriteOwner);
 
-    QCOMPARE(file.append(record(QStringLiteral("new"))), ReportFile::AppendResult::NotWritten);
+    QCOMPARE(file.append(record(QStringLiteral("new"))).outcome, ReportFile::Outcome::NotWritten);
 
     QFile::setPermissions(file.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(rawFile(), before);
 }
 
-void TestReportFile::failedScratchKeepsSavedRecords()
+void TestReportFile::writeFailureKeepsTheFile_data()
 {
-    const ReportFile file = ReportFile::standard();
-    file.append(record(QStringLiteral("saved")));
-    const QByteArray before = rawFile();
-    // A scratch name that cannot be opened as a file, whoever runs the test.
-    QVERIFY(QDir().mkdir(file.scratchPath()));
-
-    QCOMPARE(file.append(record(QStringLiteral("new"))), ReportFile::AppendResult::NotWritten);
-    QCOMPARE(rawFile(), before);
+    QTest::addColumn<bool>("removing");
+    QTest::newRow("append") << false;
+    QTest::newRow("removal of a sent record") << true;
 }
 
-void TestReportFile::replaceWithLeavesOnlyTheRest()
+void TestReportFile::writeFailureKeepsTheFile()
 {
+    QFETCH(bool, removing);
     const ReportFile file = ReportFile::standard();
-    file.append(record(QStringLiteral("one")));
-    file.append(record(QStringLiteral("two")));
-    const QStringList rest = file.readLines().value().mid(8);
-    QVERIFY(file.replaceWith(rest));
-    QCOMPARE(file.readLines().value(), rest);
-    QVERIFY(!QFile::exists(file.scratchPath()));
+    file.append(record(QStringLiteral("A")));
+    file.append(record(QStringLiteral("B")));
+    const QByteArray before = rawFile();
+
+    // Nothing longer than a few bytes fits any more.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small{16, saved.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ReportFile::Result result = removing ? file.removeRecords({record(QStringLiteral("A"))})
+                                               : file.append(record(QStringLiteral("C")));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    QCOMPARE(result.outcome, ReportFile::Outcome::NotWritten);
+    QVERIFY(!result.why.isEmpty());
+    QCOMPARE(rawFile(), before);
+    QCOMPARE(scratchFiles(), QStringList());
+}
+
+void TestReportFile::removeRecordsByContent_data()
+{
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("left"); // empty: the file is gone
+    QTest::newRow("the first of three")
+        << QStringList{"A", "B", "C"} << QStringList{"A"} << QStringList{"B", "C"};
+    QTest::newRow("one saved after it stays")
+        << QStringList{"A", "N"} << QStringList{"A"} << QStringList{"N"};
+    QTest::newRow("one in the middle")
+        << QStringList{"A", "B", "C"} << QStringList{"B"} << QStringList{"A", "C"};
+    QTest::newRow("all of them") << QStringList{"A", "B"} << QStringList{"B", "A"} << QStringList{};
+    QTest::newRow("already gone") << QStringList{"A"} << QStringList{"X"} << QStringList{"A"};
+    QTest::newRow("a twin stays") << QStringList{"A", "A", "B"} << QStringList{"A"} << QStringList{"A", "B"};
+}
+
+void TestReportFile::removeRecordsByContent()
+{
+    QFETCH(QStringList, saved);
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, left);
+    const ReportFile file = ReportFile::standard();
+    for (const QString &tag : saved)
+        file.append(record(tag));
+    QList<ReportRecord> sentRecords;
+    for (const QString &tag : sent)
+        sentRecords << record(tag);
+
+    QVERIFY(file.removeRecords(sentRecords).ok());
+
+    QStringList expected;
+    for (const QString &tag : left)
+        expected << record(tag).fileLines();
+    QCOMPARE(file.readLines().value_or(QStringList()), expected);
+    QCOMPARE(QFile::exists(file.path()), !left.isEmpty());
+    QCOMPARE(scratchFiles(), QStringList());
+}
+
+void TestReportFile::removalLeavesWholeRecordsOnly()
+{
+    // A record that lost its empty first line, among lines that belong to none.
+    const QStringList a = record(QStringLiteral("A")).fileLines();
+    const QStringList b = record(QStringLiteral("B")).fileLines();
+    const ReportFile file = ReportFile::standard();
+    QVERIFY(QDir().mkpath(file.folder()));
+    QFile f(file.path());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ReportFile::encodeLines(QStringList{QStringLiteral("ruído")} + a.mid(1) + b));
+    f.close();
+
+    QVERIFY(file.removeRecords({record(QStringLiteral("B"))}).ok());
+    QCOMPARE(file.readLines().value_or(QStringList()), a);
 }
 
 void TestReportFile::splitLines_data()
@@ -221,16 +309,47 @@ void TestReportFile::messageHasSevenTerminatedFields()
                                "Erro\r\nna linha#"));
 }
 
-void TestReportFile::splitterCutsTheStream()
+void TestReportFile::splitter_data()
 {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QStringList>("beforePause"); // "message a|b|..." or "skipped N"
+    QTest::addColumn<QStringList>("onPause");
+    QTest::addColumn<QByteArray>("rest");
+
+    const QByteArray m1 = "2024-01-02 10:11#ana#a#m#c#p#d#";
+    const QByteArray m2 = "2024-01-02 10:12:09#rui#a#m#c#p#Liga\xe7\xe3o#";
+    const QString p1 = QStringLiteral("message 2024-01-02 10:11|ana|a|m|c|p|d");
+    const QString p2 = QStringLiteral("message 2024-01-02 10:12:09|rui|a|m|c|p|Ligação");
+    QTest::newRow("the last message waits for the pause")
+        << m1 + m2 << QStringList{p1} << QStringList{p2} << QByteArray();
+    QTest::newRow("a message in pieces") << m1.left(20) << QStringList{} << QStringList{} << m1.left(20);
+    QTest::newRow("the next message just begun")
+        << m1 + "2024-01" << QStringList{} << QStringList{p1} << QByteArray("2024-01");
+    QTest::newRow("\"#\" inside a field skips that message only")
+        << m1 + "2024-01-02 10:13#ana#a#m#c#p#5 # 3#" + m2 + m1 << QStringList{p1, "skipped 8", p2}
+        << QStringList{p1} << QByteArray();
+    QTest::newRow("noise without a time")
+        << QByteArray("abc#def#ghi") << QStringList{} << QStringList{"skipped 2"} << QByteArray("ghi");
+}
+
+void TestReportFile::splitter()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QStringList, beforePause);
+    QFETCH(QStringList, onPause);
+    QFETCH(QByteArray, rest);
     UploadStreamSplitter s;
-    s.feed("t1#u#a#m#c#p#d");
-    QVERIFY(!s.next());
-    s.feed(QByteArray("#t2#u#a#m#c#p#Liga\xe7\xe3o#t3"));
-    QCOMPARE(s.next().value(), (QStringList{"t1", "u", "a", "m", "c", "p", "d"}));
-    QCOMPARE(s.next().value().last(), QStringLiteral("Ligação"));
-    QVERIFY(!s.next());
-    QCOMPARE(s.pending(), QByteArray("t3"));
+    s.feed(stream);
+    const auto drain = [&](bool settled) {
+        QStringList out;
+        while (const std::optional<UploadStreamSplitter::Piece> piece = s.next(settled))
+            out << (piece->message ? QStringLiteral("message ") + piece->fields.join(QLatin1Char('|'))
+                                   : QStringLiteral("skipped %1").arg(piece->fields.size()));
+        return out;
+    };
+    QCOMPARE(drain(false), beforePause);
+    QCOMPARE(drain(true), onPause);
+    QCOMPARE(s.pending(), rest);
 }
 
 QTEST_GUILESS_MAIN(TestReportFile)

@@ -161,8 +161,11 @@ void TestReporter::report()
 void TestReporter::folderThatCannotBeMadeIsTold()
 {
     qputenv("ORVANE_COMMON_APPDATA", QFile::encodeName(m_env->root() + QStringLiteral("/missing/appdata")));
-    m_reporter->Report(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
-                       QStringLiteral("e"));
+    // The caller hears of it too.
+    QVERIFY(m_reporter
+                ->Report(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                         QStringLiteral("e"))
+                .has_value());
     QCOMPARE(m_ui->calls.size(), 1);
     QCOMPARE(m_ui->calls[0].text,
              QStringLiteral("Erro: Não foi possível criar a pasta de sistema. Contacte o Administrador."));

@@ -7,6 +7,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -16,7 +17,9 @@
 #include <QTest>
 #include <QTimer>
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -84,6 +87,7 @@ private Q_SLOTS:
 
     void savedReportsGoOneByOneOnOneConnection();
     void cancelKeepsTheReportsNotSent();
+    void fileThatCannotBeUpdatedIsTold();
     void batchWithoutServerKeepsTheFile_data();
     void batchWithoutServerKeepsTheFile();
     void batchWithoutFileIsTold();
@@ -346,7 +350,8 @@ void TestUpload::cancelKeepsTheReportsNotSent()
     QCOMPARE(captionWhileSending, QStringLiteral("&Cancelar"));
     QCOMPARE(collector.messages.size(), 1);
     QCOMPARE(reportFileLines().value(), all.mid(8));
-    QVERIFY(!QFile::exists(ReportFile::standard().scratchPath()));
+    QCOMPARE(QDir(ReportFile::standard().folder()).entryList({QStringLiteral("*.tmp")}, QDir::Files),
+             QStringList());
     QCOMPARE(button(w, "Command2")->text(), QStringLiteral("Não enviar"));
     QVERIFY(button(w, "Command1")->isEnabled());
     QCOMPARE(ended.size(), 0);
@@ -361,6 +366,37 @@ void TestUpload::cancelKeepsTheReportsNotSent()
     QCOMPARE(collector.connections, 2);
     QVERIFY(!QFile::exists(reportFilePath()));
     QCOMPARE(ended.size(), 1);
+}
+
+void TestUpload::fileThatCannotBeUpdatedIsTold()
+{
+    const QStringList all = recordLines(QStringLiteral("A")) + recordLines(QStringLiteral("B"));
+    writeReportFile(all);
+    Collector collector;
+    QVERIFY(collector.listen());
+    pointReporterAt(collector.port());
+    frmCheck *w = openCheck();
+    // Cancelled after the first report, on a disk where nothing more than a few bytes fits.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    collector.onMessage = [&](const Collector::Message &) {
+        button(w, "Command2")->click();
+        const rlimit small{16, saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        m_clock->advanceSecs(2);
+    };
+
+    button(w, "Command1")->click();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    QCOMPARE(collector.messages.size(), 1);
+    QCOMPARE(reportFileLines().value(), all);
+    QCOMPARE(m_ui->messages().size(), 1);
+    QVERIFY2(
+        m_ui->messages()[0].startsWith(QStringLiteral("Não foi possível atualizar o ficheiro de relatórios")),
+        qPrintable(m_ui->messages()[0]));
+    QCOMPARE(m_ui->calls[0].title, QStringLiteral("Melhoramento de Software"));
 }
 
 void TestUpload::batchWithoutServerKeepsTheFile_data()

@@ -1,6 +1,9 @@
 #include "tests/requests/RequestsFixture.h"
 
 #include "requests/ModalRunner.h"
+#include "tests/worktime/WorktimeFixture.h"
+
+#include <QDir>
 
 namespace orvane::test {
 
@@ -46,9 +49,13 @@ INSERT INTO tbAssist_Details (assist_id, data, tecnico, duracao) VALUES
  (60, datetime('now', 'localtime', 'start of month'), 'rui', 5694);
 )sql";
 
-FakeMain::FakeMain() : m_db(m_env, QString::fromUtf8(kRequestsFixtureSql))
+FakeMain::FakeMain()
+    : m_db(m_env, QString::fromUtf8(kRequestsFixtureSql) + QString::fromUtf8(kFaultTriggersSql)),
+      m_savedDataHome(qgetenv("XDG_DATA_HOME"))
 {
     user = QStringLiteral("Ana Costa");
+    QDir().mkpath(userData());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(userData()));
     open(m_db.licString());
 }
 
@@ -56,6 +63,17 @@ FakeMain::FakeMain() : m_db(m_env, QString::fromUtf8(kRequestsFixtureSql))
 FakeMain::~FakeMain()
 {
     cnLic().close();
+    qputenv("XDG_DATA_HOME", m_savedDataHome);
+}
+
+QString FakeMain::userData() const
+{
+    return m_env.root() + QStringLiteral("/user-data");
+}
+
+QVariant FakeMain::raw(const QString &sql)
+{
+    return sqliteValue(m_db.licFile(), sql);
 }
 
 QVariant FakeMain::value(const QString &sql)

@@ -29,10 +29,15 @@ public:
     TestDatabase &db() { return m_db; }
     // One value of one row, for checking what a statement wrote.
     QVariant value(const QString &sql);
+    // The same in SQLite's own dialect, read from the file.
+    QVariant raw(const QString &sql);
+    // The user's own data folder (drafts live under it) of this test case.
+    QString userData() const;
 
 private:
     TestEnv m_env;
     TestDatabase m_db;
+    QByteArray m_savedDataHome;
 };
 
 // Drives the modal dialogs of the request windows while it lives.

@@ -101,10 +101,10 @@ private Q_SLOTS:
         QCOMPARE(m_ui->calls[0].title, QStringLiteral("Novo Pedido de Assistência"));
         QVERIFY(chooser.isVisible());
 
-        // The close box only hides it and records no cancel.
+        // The close box hides it and cancels the new request, as Escape does.
         chooser.close();
         QVERIFY(!chooser.isVisible());
-        QVERIFY(!chooser.Cancelar);
+        QVERIFY(chooser.Cancelar);
     }
 
     void searchMatchesWordsInOrder_data()
@@ -286,21 +286,33 @@ private Q_SLOTS:
         QVERIFY(!dialog.Cancelar);
         QCOMPARE(
             m_main
-                ->value(QStringLiteral("SELECT extra_id || '/' || extra_utilizador_id || '/' || extra_closed "
+                ->value(QStringLiteral("SELECT CAST(extra_id AS varchar) + '/' + CAST(extra_utilizador_id AS "
+                                       "varchar) + '/' + CAST(extra_closed AS varchar) "
                                        "FROM tbAssist WHERE assist_id = 50"))
                 .toString(),
             QStringLiteral("1/4/0"));
     }
 
+    // Leaving the justification by any way but "&OK" is its "Cancelar": the save that forced
+    // it cannot be let through by the close box.
+    void limitCancelAndCloseBox_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancelar") << "Cancelar";
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Escape") << "Escape";
+    }
     void limitCancelAndCloseBox()
     {
+        QFETCH(QString, how);
         frmLimite dialog(m_main->cnLic());
         dialog.show();
-        dialog.close();
-        QVERIFY(!dialog.isVisible());
-        QVERIFY(!dialog.Cancelar);
-        dialog.show();
-        dialog.Command2->click();
+        if (how == QLatin1String("Cancelar"))
+            dialog.Command2->click();
+        else if (how == QLatin1String("Escape"))
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
         QVERIFY(!dialog.isVisible());
         QVERIFY(dialog.Cancelar);
     }

@@ -320,7 +320,7 @@ private Q_SLOTS:
             QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist_Details")), journalBefore);
         } else {
             QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist_Details")), journalBefore + 1);
-            const QString last = QStringLiteral("SELECT %1 FROM tbAssist_Details ORDER BY id DESC LIMIT 1");
+            const QString last = QStringLiteral("SELECT TOP 1 %1 FROM tbAssist_Details ORDER BY id DESC");
             QCOMPARE(m_main->value(last.arg(QStringLiteral("duracao"))).toInt(), journal.toInt());
             QCOMPARE(m_main->value(last.arg(QStringLiteral("tecnico"))).toString(), QStringLiteral("ana"));
             QCOMPARE(m_main->value(last.arg(QStringLiteral("assist_id"))).toInt(), id);
@@ -342,13 +342,14 @@ private Q_SLOTS:
         const int id = editor->Assist_ID;
         QVERIFY(id > 71);
         QCOMPARE(editor->FXAssist_ID->text(), QStringLiteral("Pedido Nº %1").arg(id));
-        const QString row = QStringLiteral("SELECT cliente_main_id || '|' || tipo_id || '|' || prioridade_id "
-                                           "|| '|' || remote || internet || "
-                                           "presente || software || '|' || sucess || '|' || date_reported || "
-                                           "'|' || date_for_close || '|' || "
-                                           "coalesce(date_agendado, 'none') || '|' || "
-                                           "coalesce(utilizador_id, 'none') || '|' || descrit || '|' || "
-                                           "(date_created IS NOT NULL) FROM tbAssist WHERE assist_id = %1");
+        const QString row = QStringLiteral(
+            "SELECT CAST(cliente_main_id AS varchar) + '|' + CAST(tipo_id AS varchar) + '|' + "
+            "CAST(prioridade_id AS varchar) + '|' + CAST(remote AS varchar) + CAST(internet AS varchar) + "
+            "CAST(presente AS varchar) + CAST(software AS varchar) + '|' + CAST(sucess AS varchar) + '|' + "
+            "CONVERT(varchar, date_reported, 120) + '|' + CONVERT(varchar, date_for_close, 120) + '|' + "
+            "ISNULL(CONVERT(varchar, date_agendado, 120), 'none') + '|' + "
+            "ISNULL(CAST(utilizador_id AS varchar), 'none') + '|' + descrit + '|' + "
+            "CASE WHEN date_created IS NOT NULL THEN '1' ELSE '0' END FROM tbAssist WHERE assist_id = %1");
         QCOMPARE(
             m_main->value(row.arg(id)).toString(),
             QStringLiteral("1|2|3|1000|1|2009-03-03 14:05:00|2009-03-03 22:05:00|none|none|Sem internet|1"));
@@ -529,12 +530,12 @@ private Q_SLOTS:
         });
         m_ui->questionAnswers.enqueue(false);
         editor->Command1_Click();
-        QCOMPARE(
-            m_main
-                ->value(QStringLiteral("SELECT extra_id || '/' || extra_utilizador_id FROM tbAssist WHERE "
-                                       "assist_id = 50"))
-                .toString(),
-            QStringLiteral("3/4"));
+        QCOMPARE(m_main
+                     ->value(QStringLiteral("SELECT CAST(extra_id AS varchar) + '/' + "
+                                            "CAST(extra_utilizador_id AS varchar) FROM tbAssist WHERE "
+                                            "assist_id = 50"))
+                     .toString(),
+                 QStringLiteral("3/4"));
         QCOMPARE(m_ui->calls.size(), 1);
         QCOMPARE(m_ui->calls[0].kind, QStringLiteral("question"));
         QTRY_VERIFY(alive.isNull());
@@ -758,11 +759,12 @@ private Q_SLOTS:
 
         frmPedido *saved = open(12);
         saved->FXActivo->click();
-        QCOMPARE(m_main
-                     ->value(QStringLiteral(
-                         "SELECT activo || '/' || activo_user FROM tbAssist WHERE assist_id = 12"))
-                     .toString(),
-                 QStringLiteral("1/Ana Costa"));
+        QCOMPARE(
+            m_main
+                ->value(QStringLiteral(
+                    "SELECT CAST(activo AS varchar) + '/' + activo_user FROM tbAssist WHERE assist_id = 12"))
+                .toString(),
+            QStringLiteral("1/Ana Costa"));
         QCOMPARE(m_main->fillWorking, 1);
         QVERIFY(saved->FXDuracao->isReadOnly());
     }

@@ -1,6 +1,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include "foundation/db/Definitions.h"
+#include "foundation/db/SqliteFunctions.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -91,6 +92,7 @@ void TestDatabase::exec(const QString &file, const QString &sql)
         sqlite3_close(db);
         fail(QStringLiteral("cannot open %1: %2").arg(file, message));
     }
+    registerTsqlFunctions(db);
     char *error = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     const QString message = error ? QString::fromUtf8(error) : QString();

@@ -1,6 +1,8 @@
 #include "tests/worktime/WorktimeFixture.h"
 
 #include <QFile>
+#include <ctime>
+#include <sqlite3.h>
 
 namespace orvane::test {
 
@@ -20,6 +22,102 @@ VALUES
  (206, 1, 2, 2,    '2024-03-14 09:00:00', 'Portátil', 'ana', 0, 0);
 )sql";
 
+const char *const kFaultTriggersSql = R"sql(
+CREATE TABLE test_fault (point TEXT);
+CREATE TRIGGER test_fault_insert BEFORE INSERT ON tbAssist
+WHEN EXISTS (SELECT 1 FROM test_fault WHERE point = 'insert')
+BEGIN SELECT RAISE(ABORT, 'injected fault: insert'); END;
+CREATE TRIGGER test_fault_journal BEFORE INSERT ON tbAssist_Details
+WHEN EXISTS (SELECT 1 FROM test_fault WHERE point = 'journal')
+BEGIN SELECT RAISE(ABORT, 'injected fault: journal'); END;
+CREATE TRIGGER test_fault_update BEFORE UPDATE ON tbAssist
+WHEN (NEW.descrit IS NOT OLD.descrit OR NEW.descrit_closed IS NOT OLD.descrit_closed
+      OR NEW.cliente_main_id IS NOT OLD.cliente_main_id)
+ AND EXISTS (SELECT 1 FROM test_fault WHERE point = 'update')
+BEGIN SELECT RAISE(ABORT, 'injected fault: update'); END;
+CREATE TRIGGER test_fault_total BEFORE UPDATE ON tbAssist
+WHEN NEW.duracao IS NOT OLD.duracao AND EXISTS (SELECT 1 FROM test_fault WHERE point = 'total')
+BEGIN SELECT RAISE(ABORT, 'injected fault: total'); END;
+CREATE TRIGGER test_fault_start BEFORE UPDATE ON tbAssist
+WHEN NEW.activo_data_inicio IS NOT NULL AND OLD.activo_data_inicio IS NULL
+ AND EXISTS (SELECT 1 FROM test_fault WHERE point = 'start')
+BEGIN SELECT RAISE(ABORT, 'injected fault: start'); END;
+CREATE TRIGGER test_fault_pause BEFORE UPDATE ON tbAssist
+WHEN NEW.activo = 1 AND NEW.activo_data_inicio IS NULL AND OLD.activo_data_inicio IS NOT NULL
+ AND EXISTS (SELECT 1 FROM test_fault WHERE point = 'pause')
+BEGIN SELECT RAISE(ABORT, 'injected fault: pause'); END;
+CREATE TRIGGER test_fault_reset BEFORE UPDATE ON tbAssist
+WHEN NEW.activo = 0 AND OLD.activo <> 0 AND EXISTS (SELECT 1 FROM test_fault WHERE point = 'reset')
+BEGIN SELECT RAISE(ABORT, 'injected fault: reset'); END;
+)sql";
+
+QVariant sqliteValue(const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QVariant value;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            switch (sqlite3_column_type(stmt, 0)) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                value = qint64(sqlite3_column_int64(stmt, 0));
+                break;
+            case SQLITE_FLOAT:
+                value = sqlite3_column_double(stmt, 0);
+                break;
+            default:
+                value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            }
+        } else if (!stmt) {
+            qWarning("sqliteValue: %s", sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+void armFault(const TestDatabase &db, const QString &point)
+{
+    db.execLic(
+        QStringLiteral("DELETE FROM test_fault; INSERT INTO test_fault (point) VALUES ('%1');").arg(point));
+}
+
+void disarmFaults(const TestDatabase &db)
+{
+    db.execLic(QStringLiteral("DELETE FROM test_fault;"));
+}
+
+TimeZoneScope::TimeZoneScope(const QByteArray &zone)
+    : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+TimeZoneScope::~TimeZoneScope()
+{
+    if (m_had)
+        qputenv("TZ", m_saved);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+QDateTime InterleavingClock::now() const
+{
+    ++readings;
+    if (!fired && readings == fireAt && hook) {
+        fired = true;
+        hook();
+    }
+    return ManualClock::now();
+}
+
 DatabaseSnapshot::DatabaseSnapshot(const QString &file)
     : m_file(file), m_copy(file + QStringLiteral(".snapshot"))
 {
@@ -30,7 +128,8 @@ DatabaseSnapshot::DatabaseSnapshot(const QString &file)
 
 WorkFixture::WorkFixture()
     : m_env(std::make_unique<TestEnv>()),
-      m_db(std::make_unique<TestDatabase>(*m_env, QString::fromUtf8(kWorkFixtureSql))),
+      m_db(std::make_unique<TestDatabase>(*m_env, QString::fromUtf8(kWorkFixtureSql) +
+                                                      QString::fromUtf8(kFaultTriggersSql))),
       m_snapshot(std::make_unique<DatabaseSnapshot>(m_db->licFile()))
 {
 }

@@ -63,4 +63,51 @@ public:
 // The journal of a request: "tecnico:minutes" per row, in insertion order.
 QStringList journal(Connection &cn, int assistId);
 
+// The first column of the first row of a statement in SQLite's own dialect, read straight
+// from the file (for checks the T-SQL of the application has no words for); null when no row.
+// Text columns compare under the application's own collation, which this reader lacks:
+// compare them through the application's connection instead.
+QVariant sqliteValue(const QString &file, const QString &sql);
+
+// Fault injection on a fixture database: each point is a trigger that makes one kind of
+// statement fail while the point is armed. Made part of the file once; armed and disarmed
+// by the test around the action it breaks.
+//   "insert"  : INSERT INTO tbAssist          "journal": INSERT INTO tbAssist_Details
+//   "update"  : an UPDATE of tbAssist that changes its text or customer fields
+//   "total"   : an UPDATE of tbAssist that changes duracao
+//   "start"   : an UPDATE of tbAssist that gives the counter a start time
+//   "pause"   : an UPDATE of tbAssist that clears the start of an open counter
+//   "reset"   : an UPDATE of tbAssist that closes an open counter
+extern const char *const kFaultTriggersSql;
+void armFault(const TestDatabase &db, const QString &point);
+void disarmFaults(const TestDatabase &db);
+
+// Runs the test's body in another time zone, as a workstation set to it would.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const QByteArray &zone);
+    ~TimeZoneScope();
+    TimeZoneScope(const TimeZoneScope &) = delete;
+    TimeZoneScope &operator=(const TimeZoneScope &) = delete;
+
+private:
+    QByteArray m_saved;
+    bool m_had = false;
+};
+
+// A stopped workstation clock that lets another workstation act at one moment of this
+// one's work: `hook` runs once, on the `fireAt`-th reading of the clock (1 = the first).
+// The database's GETDATE() reads the same clock, so a test counts the readings of a plain
+// read of the counter first and fires on the next one, between the read and the writes.
+class InterleavingClock : public ManualClock {
+public:
+    using ManualClock::ManualClock;
+    QDateTime now() const override;
+
+    int fireAt = 0;
+    std::function<void()> hook;
+    mutable int readings = 0;
+    mutable bool fired = false;
+};
+
 } // namespace orvane::test

@@ -10,6 +10,7 @@
 #include "tests/worktime/WorktimeFixture.h"
 #include "worktime/DailyStats.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -30,6 +31,8 @@ struct Pane {
                     QStringLiteral("username"), QStringLiteral("user_id"), host.cnLic(), true);
         technician.setCurrentIndex(technician.findText(user, Qt::MatchExactly));
         day.setDate(fixtureNow().date());
+        // As the main window does: a change of day refreshes.
+        QObject::connect(&day, &QDateEdit::dateChanged, &stats, &DailyStats::Fill_Stats);
     }
 
     DailyStats::Widgets widgets()
@@ -37,6 +40,9 @@ struct Pane {
         list.setColumns({QStringLiteral("Data"), QStringLiteral("Duracao"), QStringLiteral("Cliente"),
                          QStringLiteral("Utilizador"), QStringLiteral("Descrição do Problema"),
                          QStringLiteral("Status"), QStringLiteral("Data Fecho"), QStringLiteral("Técnico")});
+        // As the main window makes it.
+        day.setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        day.setCalendarPopup(true);
         return {&technician, &day, &list, &total};
     }
 
@@ -71,6 +77,7 @@ private Q_SLOTS:
     void refillKeepsSelection();
     void notConnectedLeavesPane();
     void failedFillIsReported();
+    void pickingTheDayAgainRefreshes();
 
 private:
     // "tecnico|yyyy-MM-dd HH:mm:ss|minutes[|assist_id]"; "null" for a missing value.
@@ -138,7 +145,7 @@ void TestDailyStats::statsSql_data()
         "JOIN vwAssist_software ON tbAssist_Details.assist_id = vwAssist_software.assist_id WHERE ");
     const QString range =
         QStringLiteral(" AND tbAssist_Details.data >= CONVERT(DATETIME,'2024-03-15 00:00:00',102) "
-                       "AND tbAssist_Details.data <= CONVERT(DATETIME,'2024-03-15 23:59:00',102)");
+                       "AND tbAssist_Details.data < CONVERT(DATETIME,'2024-03-16 00:00:00',102)");
     QTest::newRow("technician") << DailyStats::statsSql(QStringLiteral("ana"), QDate(2024, 3, 15))
                                 << select + "tbAssist_Details.tecnico = 'ana'" + range;
     QTest::newRow("none") << DailyStats::statsSql(std::nullopt, QDate(2024, 3, 15))
@@ -167,10 +174,11 @@ void TestDailyStats::total_data()
     QTest::newRow("correction of -30")
         << QStringList{"ana|2024-03-15 09:00:00|60", "ana|2024-03-15 12:00:00|-30"} << 2 << 0.5;
     QTest::newRow("a third of an hour") << QStringList{"ana|2024-03-15 09:00:00|20"} << 1 << 0.33;
+    // The day is [D 00:00, D+1 00:00): its last minute counts, the next midnight does not.
     QTest::newRow("day's bounds") << QStringList{"ana|2024-03-15 00:00:00|30", "ana|2024-03-15 23:59:00|30",
-                                                 "ana|2024-03-15 23:59:30|45", "ana|2024-03-14 23:00:00|60",
-                                                 "ana|2024-03-16 00:00:00|60"}
-                                  << 2 << 1.0;
+                                                 "ana|2024-03-15 23:59:30|45", "ana|2024-03-15 23:59:59|15",
+                                                 "ana|2024-03-14 23:59:59|60", "ana|2024-03-16 00:00:00|60"}
+                                  << 4 << 2.0;
     QTest::newRow("others' and unassigned")
         << QStringList{"rui|2024-03-15 09:00:00|30", "null|2024-03-15 09:00:00|30",
                        "ana|2024-03-15 09:00:00|15"}
@@ -279,6 +287,32 @@ void TestDailyStats::failedFillIsReported()
     QCOMPARE(catcher.reports.size(), 1);
     QCOMPARE(catcher.reports.first().mid(2, 2), (QStringList{"frmMain", "Fill_Stats"}));
     QCOMPARE(m_ui->busyDepth, 0);
+}
+
+void TestDailyStats::pickingTheDayAgainRefreshes()
+{
+    book(QStringLiteral("ana|2024-03-15 09:00:00|30"));
+    auto p = pane(QStringLiteral("ana"));
+    QCOMPARE(p->list.rowCount(), 1);
+    book(QStringLiteral("ana|2024-03-15 10:00:00|30"));
+
+    // The same day picked in the calendar: the date does not change, the list is reloaded.
+    QCalendarWidget *calendar = p->day.calendarWidget();
+    QVERIFY(calendar);
+    emit calendar->clicked(p->day.date());
+    QTRY_COMPARE(p->list.rowCount(), 2);
+    QCOMPARE(p->hours(), 1.0);
+
+    book(QStringLiteral("ana|2024-03-15 11:00:00|30"));
+    emit calendar->activated(p->day.date());
+    QTRY_COMPARE(p->list.rowCount(), 3);
+
+    // Another day picked in the calendar shows that day.
+    book(QStringLiteral("ana|2024-03-14 11:00:00|15"));
+    calendar->setSelectedDate(QDate(2024, 3, 14));
+    emit calendar->clicked(QDate(2024, 3, 14));
+    QTRY_COMPARE(p->list.rowCount(), 1);
+    QCOMPARE(p->hours(), 0.25);
 }
 
 QTEST_MAIN(TestDailyStats)

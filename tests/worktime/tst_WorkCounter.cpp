@@ -50,8 +50,22 @@ private Q_SLOTS:
     void unreadableStartFailsWithoutBooking();
     void twoConnectionsShareOneCounter();
 
+    void journalEqualsTotal_data();
+    void journalEqualsTotal();
+    void failureLeavesNothingHalfDone_data();
+    void failureLeavesNothingHalfDone();
+    void twoWorkstationsActAtOnce_data();
+    void twoWorkstationsActAtOnce();
+    void daylightSavingChange_data();
+    void daylightSavingChange();
+
 private:
     void setCounter(const QString &assignments) const;
+    // One counter action by name: "tick", "untick", "pause" (pause or resume), "terminate".
+    void act(WorkCounter &counter, const QString &action) const;
+    // activo|start|user|total of the request, to compare states.
+    QString state();
+    qint64 journalSum();
     WorkCounter::Row row() { return WorkCounter(*m_cn, QString()).read(kId); }
 
     std::unique_ptr<WorkFixture> m_fx;
@@ -173,7 +187,8 @@ void TestWorkCounter::stopBooking_data()
     QTest::newRow("20 s books nothing") << "0" << 20 << 0 << QStringList() << -1;
     QTest::newRow("30 s rounds to 0") << "40" << 30 << 40 << QStringList() << -1;
     QTest::newRow("5 min on 0 books 15") << "0" << 300 << 15 << QStringList{"ana:15"} << 15;
-    QTest::newRow("3 min on 10 books 15") << "10" << 180 << 15 << QStringList{"ana:15"} << 15;
+    // The journal says what the total gained: 15 - 10, not the minimum itself.
+    QTest::newRow("3 min on 10 books 5") << "10" << 180 << 15 << QStringList{"ana:5"} << 15;
     QTest::newRow("3 min on 12 books 3") << "12" << 180 << 15 << QStringList{"ana:3"} << 15;
     QTest::newRow("3 min on 100") << "100" << 180 << 103 << QStringList{"ana:3"} << 103;
     QTest::newRow("90 s rounds to 2") << "20" << 90 << 22 << QStringList{"ana:2"} << 22;
@@ -345,6 +360,229 @@ void TestWorkCounter::twoConnectionsShareOneCounter()
     QVERIFY(!seen.running() && !seen.paused());
     QCOMPARE(seen.duracao, qint64(25));
     QCOMPARE(journal(other, kId), QStringList{"rui:25"});
+}
+
+void TestWorkCounter::act(WorkCounter &counter, const QString &action) const
+{
+    if (action == QLatin1String("tick"))
+        counter.editorToggle(kId, true);
+    else if (action == QLatin1String("untick"))
+        counter.editorToggle(kId, false);
+    else if (action == QLatin1String("pause"))
+        counter.pauseOrResumeState(kId);
+    else if (action == QLatin1String("terminate"))
+        counter.terminate(kId);
+    else
+        QFAIL(qPrintable(QStringLiteral("unknown action ") + action));
+}
+
+QString TestWorkCounter::state()
+{
+    return sqliteValue(
+               m_db->licFile(),
+               QStringLiteral("SELECT coalesce(activo, 'null') || '|' || coalesce(activo_data_inicio, "
+                              "'null') || '|' || coalesce(activo_user, 'null') || '|' || "
+                              "coalesce(duracao, 'null') FROM tbAssist WHERE assist_id = %1")
+                   .arg(kId))
+        .toString();
+}
+
+qint64 TestWorkCounter::journalSum()
+{
+    return scalar(*m_cn, QStringLiteral(
+                             "SELECT coalesce(sum(duracao), 0) FROM tbAssist_Details WHERE assist_id = %1")
+                             .arg(kId))
+        .toLongLong();
+}
+
+void TestWorkCounter::journalEqualsTotal_data()
+{
+    // Steps: "total=N" (the request already holds N minutes, journaled), "+S" (S seconds
+    // pass), or a counter action.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("total");
+    QTest::newRow("first stretch of 5 min") << "tick +300 untick" << 15;
+    QTest::newRow("10 then 3 min") << "total=10 tick +180 untick" << 15;
+    QTest::newRow("12 then 3 min") << "total=12 tick +180 terminate" << 15;
+    QTest::newRow("pause 5, resume, stop after 3") << "tick +300 pause +600 pause +180 untick" << 15;
+    QTest::newRow("pause 5, terminate while paused") << "tick +300 pause +600 terminate" << 5;
+    QTest::newRow("short stretch, then 4 min") << "total=5 tick +20 untick tick +240 terminate" << 15;
+    QTest::newRow("past the minimum") << "tick +1200 untick tick +300 pause +60 pause +420 terminate" << 32;
+    QTest::newRow("negative correction") << "total=-20 tick +600 untick" << 15;
+}
+
+void TestWorkCounter::journalEqualsTotal()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, total);
+    WorkCounter ana(*m_cn, QStringLiteral("ana"));
+    for (const QString &step : steps.split(QLatin1Char(' '))) {
+        if (step.startsWith(QLatin1String("total="))) {
+            const QString n = step.mid(6);
+            setCounter(QStringLiteral("duracao = ") + n);
+            m_db->execLic(QStringLiteral("INSERT INTO tbAssist_Details (assist_id, data, tecnico, duracao) "
+                                         "VALUES (%1, '2024-03-14 12:00:00', 'rui', %2)")
+                              .arg(kId)
+                              .arg(n));
+        } else if (step.startsWith(QLatin1Char('+'))) {
+            m_clock->advanceSecs(step.mid(1).toInt());
+        } else {
+            act(ana, step);
+        }
+        QCOMPARE(journalSum(), row().duracao);
+    }
+    QCOMPARE(row().duracao, qint64(total));
+}
+
+void TestWorkCounter::failureLeavesNothingHalfDone_data()
+{
+    QTest::addColumn<QString>("counter"); // the counter before the action
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("after");      // state after the action succeeded
+    QTest::addColumn<QStringList>("booked"); // journal rows it wrote
+
+    const QString running = QStringLiteral(
+        "activo = 1, activo_data_inicio = '2024-03-15 09:55:00', activo_user = 'ana', duracao = 20");
+    const QString paused =
+        QStringLiteral("activo = 1, activo_data_inicio = null, activo_user = 'ana', duracao = 20");
+    const QString stopped =
+        QStringLiteral("activo = 0, activo_data_inicio = null, activo_user = null, duracao = 20");
+    const QString stoppedAfter = QStringLiteral("0|null|null|25");
+    const QStringList five{QStringLiteral("ana:5")};
+
+    for (const char *action : {"untick", "terminate"}) {
+        for (const char *fault : {"total", "journal", "reset"}) {
+            QTest::addRow("%s, %s fails", action, fault)
+                << running << action << fault << stoppedAfter << five;
+        }
+    }
+    for (const char *fault : {"total", "journal", "pause"})
+        QTest::addRow("pause, %s fails", fault) << running << "pause" << fault << "1|null|ana|25" << five;
+    QTest::newRow("resume, start fails") << paused << "pause"
+                                         << "start"
+                                         << "1|2024-03-15 10:00:00|ana|20" << QStringList();
+    QTest::newRow("untick while paused, reset fails")
+        << paused << "untick"
+        << "reset" << QStringLiteral("0|null|null|20") << QStringList();
+    QTest::newRow("tick, start fails") << stopped << "tick"
+                                       << "start"
+                                       << "1|2024-03-15 10:00:00|ana|20" << QStringList();
+}
+
+void TestWorkCounter::failureLeavesNothingHalfDone()
+{
+    QFETCH(QString, counter);
+    QFETCH(QString, action);
+    QFETCH(QString, fault);
+    QFETCH(QString, after);
+    QFETCH(QStringList, booked);
+
+    setCounter(counter);
+    const QString before = state();
+    WorkCounter ana(*m_cn, QStringLiteral("ana"));
+
+    armFault(*m_db, fault);
+    QVERIFY_THROWS_EXCEPTION(OrvaneError, act(ana, action));
+    disarmFaults(*m_db);
+    QCOMPARE(state(), before);
+    QVERIFY(journal(*m_cn, kId).isEmpty());
+
+    // Done again, it is done once.
+    act(ana, action);
+    QCOMPARE(state(), after);
+    QCOMPARE(journal(*m_cn, kId), booked);
+}
+
+void TestWorkCounter::twoWorkstationsActAtOnce_data()
+{
+    // Workstation A reads the running counter (started 10 min ago on a total of 20); before
+    // it writes, workstation B does its own action.
+    QTest::addColumn<QString>("actionA");
+    QTest::addColumn<QString>("actionB");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("booked");
+    QTest::newRow("both stop") << "untick"
+                               << "terminate"
+                               << "0|null|null|30" << QStringList{"rui:10"};
+    QTest::newRow("both terminate") << "terminate"
+                                    << "terminate"
+                                    << "0|null|null|30" << QStringList{"rui:10"};
+    QTest::newRow("both pause") << "pause"
+                                << "pause"
+                                << "1|null|ana|30" << QStringList{"rui:10"};
+    QTest::newRow("pause while stopped") << "pause"
+                                         << "terminate"
+                                         << "0|null|null|30" << QStringList{"rui:10"};
+    QTest::newRow("stop while paused") << "untick"
+                                       << "pause"
+                                       << "0|null|null|30" << QStringList{"rui:10"};
+}
+
+void TestWorkCounter::twoWorkstationsActAtOnce()
+{
+    QFETCH(QString, actionA);
+    QFETCH(QString, actionB);
+    QFETCH(QString, after);
+    QFETCH(QStringList, booked);
+
+    setCounter(QStringLiteral(
+        "activo = 1, activo_data_inicio = '2024-03-15 09:50:00', activo_user = 'ana', duracao = 20"));
+    m_db->execLic(QStringLiteral("INSERT INTO tbAssist_Details (assist_id, data, tecnico, duracao) VALUES "
+                                 "(%1, '2024-03-14 12:00:00', 'old', 20)")
+                      .arg(kId));
+    Connection otherCn;
+    otherCn.open(m_db->licString());
+    WorkCounter ana(*m_cn, QStringLiteral("ana"));
+    WorkCounter rui(otherCn, QStringLiteral("rui"));
+
+    InterleavingClock clock(m_clock->now());
+    setClock(&clock);
+    ana.read(kId);
+    const int readReadings = clock.readings;
+    clock.readings = 0;
+    clock.fireAt = readReadings + 1;
+    clock.hook = [&] { act(rui, actionB); };
+
+    act(ana, actionA);
+    setClock(m_clock.get());
+    QVERIFY(clock.fired);
+    QCOMPARE(state(), after);
+    QStringList expected{QStringLiteral("old:20")};
+    expected += booked;
+    QCOMPARE(journal(*m_cn, kId), expected);
+}
+
+void TestWorkCounter::daylightSavingChange_data()
+{
+    // Wall-clock times of a workstation in Lisbon.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("stopText");
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("clocks go forward") << "2024-03-31 00:30:00"
+                                       << "2024-03-31 02:30:00" << 60;
+    QTest::newRow("clocks go back") << "2024-10-27 00:30:00"
+                                    << "2024-10-27 02:30:00" << 180;
+    QTest::newRow("ordinary night") << "2024-03-15 00:30:00"
+                                    << "2024-03-15 02:30:00" << 120;
+}
+
+void TestWorkCounter::daylightSavingChange()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, stopText);
+    QFETCH(int, minutes);
+    const TimeZoneScope lisbon("Europe/Lisbon");
+    // Made in the zone: a local time caches its offset.
+    const QDateTime stop = QDateTime::fromString(stopText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    setCounter(QStringLiteral("activo = 1, activo_user = 'ana', duracao = 100, activo_data_inicio = '") +
+               start + QLatin1Char('\''));
+    m_clock->set(stop);
+    WorkCounter(*m_cn, QStringLiteral("ana")).editorToggle(kId, false);
+    QCOMPARE(journal(*m_cn, kId), QStringList{QStringLiteral("ana:%1").arg(minutes)});
+    QCOMPARE(row().duracao, qint64(100 + minutes));
+    // The stretch as given in wall-clock times.
+    QCOMPARE(WorkCounter::elapsedMinutes(*dateValue(start), stop), qint64(minutes));
 }
 
 QTEST_GUILESS_MAIN(TestWorkCounter)

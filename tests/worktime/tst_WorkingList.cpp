@@ -1,6 +1,7 @@
 #include "foundation/db/Connection.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/ScriptedUi.h"
+#include "foundation/sqltext/ValueText.h"
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
 #include "tests/support/TestDatabase.h"
@@ -80,6 +81,7 @@ private Q_SLOTS:
 
     void durationText_data();
     void durationText();
+    void durationAcrossClockChange();
     void timerShowsCurrentStretch();
 
     void menu_data();
@@ -249,6 +251,17 @@ void TestWorkingList::durationText_data()
     QTest::newRow("one hour") << qint64(3600) << "01:00:00";
     QTest::newRow("past a day, whole hours") << qint64(27 * 3600 + 5 * 60 + 10) << "27:05:10";
     QTest::newRow("start ahead of this clock") << qint64(-5) << "00:00";
+}
+
+void TestWorkingList::durationAcrossClockChange()
+{
+    // A stretch read back from the database (a wall-clock time) shown on a workstation in
+    // Lisbon on the night the clocks go forward.
+    const TimeZoneScope lisbon("Europe/Lisbon");
+    const QDateTime start = *dateValue(QStringLiteral("2024-03-31 00:30:00"));
+    const QDateTime now =
+        QDateTime::fromString(QStringLiteral("2024-03-31 02:30:10"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QCOMPARE(WorkingList::durationText(start, now), QStringLiteral("01:00:10"));
 }
 
 void TestWorkingList::durationText()

@@ -10,6 +10,7 @@
 #include "tools/admin/DataGenerator.h"
 #include "tools/admin/ScriptFiles.h"
 #include "tools/admin/SqliteFile.h"
+#include "tools/admin/Upgrade.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,6 +69,23 @@ QString cellText(const QVariant &value)
     return text;
 }
 
+// The e-mail reports quote the company's follow-up site and maintenance phone; a demo
+// shows example values, and never replaces values a machine already has.
+void writeDemoSettings()
+{
+    const std::pair<const char *, const char *> examples[] = {
+        {"SupportWebAddress", "https://suporte.vantora.example/pedidos"},
+        {"MaintenancePhone", "+351 253 000 000"}};
+    for (const auto &[name, example] : examples) {
+        const QString valueName = QString::fromLatin1(name);
+        if (!ObterValorString(kKeyOrvane, valueName, std::nullopt).value_or(QString()).isEmpty())
+            continue;
+        if (!DefinirValorString(kKeyOrvane, valueName, QString::fromLatin1(example)))
+            throw OrvaneError(kErrInternal,
+                              QStringLiteral("cannot write \"%1\" under %2").arg(valueName, kKeyOrvane));
+    }
+}
+
 int init(CommandLine args)
 {
     const bool demo = args.flag(QStringLiteral("--demo"));
@@ -91,6 +109,7 @@ int init(CommandLine args)
             SqliteFile::remove(mainFile);
             throw;
         }
+        writeDemoSettings();
     }
     out() << "Created " << EmbeddedDatabaseFile(DataDefinition::SqlServer) << " and "
           << EmbeddedDatabaseFile(DataDefinition::LicServer) << Qt::endl;
@@ -245,6 +264,18 @@ int generate(CommandLine args)
     return 0;
 }
 
+int upgrade(CommandLine args)
+{
+    QString folder = args.option(QStringLiteral("--folder"));
+    args.positional(0, 0);
+    if (folder.isEmpty())
+        folder = EmbeddedDatabaseFolder();
+    for (const QString &line : upgradeDatabases(QDir(folder).absolutePath()))
+        out() << line << '\n';
+    out() << Qt::flush;
+    return 0;
+}
+
 } // namespace
 
 QString usage()
@@ -273,6 +304,10 @@ QString usage()
                           "  generate <realistic|stress> [--folder DIR] [--force]\n"
                           "      Create both databases filled with a benchmark data set, in DIR or\n"
                           "      the embedded database folder.\n"
+                          "  upgrade [--folder DIR]\n"
+                          "      Bring databases made by an earlier version to the current schema\n"
+                          "      (close OrvaneManager on every workstation first); the earlier files\n"
+                          "      are kept beside them as <name>.before-upgrade.\n"
                           "\n"
                           "An argument after \"--\" is never an option; a statement or a value may\n"
                           "also start with \"--\" where the command expects it.\n"
@@ -338,6 +373,8 @@ int run(const QStringList &arguments)
             return ddl(std::move(rest));
         if (command == QStringLiteral("generate"))
             return generate(std::move(rest));
+        if (command == QStringLiteral("upgrade"))
+            return upgrade(std::move(rest));
         throw UsageError{QStringLiteral("unknown command \"%1\"").arg(command)};
     } catch (const UsageError &e) {
         err() << "orvane-admin: " << e.message << "\nTry 'orvane-admin --help'." << Qt::endl;

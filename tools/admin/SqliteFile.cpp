@@ -1,18 +1,35 @@
 #include "tools/admin/SqliteFile.h"
 
+#include "foundation/db/SqliteFunctions.h"
 #include "foundation/errors/OrvaneError.h"
 
 #include <QFile>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvane::admin {
 
 SqliteFile::SqliteFile(const QString &path, bool create) : m_path(path)
 {
+    const QByteArray native = QFile::encodeName(path);
+    // A new file is shared by the technicians' group, never by everyone: SQLite gives its
+    // journal files the same mode.
+    if (create && !QFile::exists(path)) {
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+        if (fd >= 0) {
+            ::fchmod(fd, 0660);
+            ::close(fd);
+        }
+    }
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(native.constData(), &m_db, flags, nullptr) != SQLITE_OK)
         fail(QStringLiteral("cannot open"));
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, 30000);
+    // The schema's texts use the program's collation.
+    if (!registerTsqlFunctions(m_db))
+        fail(QStringLiteral("cannot register functions"));
 }
 
 SqliteFile::~SqliteFile()

@@ -244,13 +244,13 @@ private Q_SLOTS:
         QTest::newRow("editor") << "frmPedido"
                                 << "gone";
         QTest::newRow("chooser") << "frmPedidoNovo"
-                                 << "hidden Cancelar=false";
+                                 << "hidden Cancelar=true";
         QTest::newRow("option list") << "frmLista"
                                      << "gone";
         QTest::newRow("consumption") << "frmConsumo"
                                      << "hidden";
         QTest::newRow("hour limit") << "frmLimite"
-                                    << "hidden Cancelar=false";
+                                    << "hidden Cancelar=true";
         QTest::newRow("terminal") << "frmPedidoTerminal"
                                   << "hidden Cancelar=false result=1";
         QTest::newRow("message") << "frmMsg"
@@ -393,8 +393,9 @@ private Q_SLOTS:
         QVERIFY(id > before);
         QCOMPARE(
             m_main
-                ->value(QStringLiteral("SELECT cliente_main_id || '|' || tipo_id || '|' || descrit || '|' "
-                                       "|| remote FROM tbAssist WHERE assist_id = %1")
+                ->value(QStringLiteral("SELECT CAST(cliente_main_id AS varchar) + '|' + CAST(tipo_id AS "
+                                       "varchar) + '|' + descrit "
+                                       "+ '|' + CAST(remote AS varchar) FROM tbAssist WHERE assist_id = %1")
                             .arg(id))
                 .toString(),
             QStringLiteral("1|1|Sem papel|1"));

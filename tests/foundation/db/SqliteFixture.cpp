@@ -1,28 +1,32 @@
 #include "SqliteFixture.h"
 
+#include "foundation/db/SqliteFunctions.h"
+
 #include <QTest>
 #include <sqlite3.h>
 
 namespace orvane::test {
 
 const char *const kMiniSchema = R"(
-CREATE TABLE tbUsers (user_id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT, password TEXT, nome TEXT,
+PRAGMA user_version = 2;
+CREATE TABLE tbUsers (user_id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT COLLATE CI_AS, password TEXT COLLATE CI_AS, nome TEXT COLLATE CI_AS,
                       cliente_main_id INTEGER);
-CREATE TABLE tbAssist (assist_id INTEGER PRIMARY KEY AUTOINCREMENT, cliente_main_id INTEGER, descrit TEXT,
-                       tecnico TEXT, closed INTEGER, software INTEGER, presente INTEGER, terceiros INTEGER,
-                       date_reported TEXT, date_agendado TEXT, date_for_close TEXT, date_created TEXT,
-                       duracao INTEGER, activo INTEGER, activo_data_inicio TEXT, activo_user TEXT);
+CREATE TABLE tbAssist (assist_id INTEGER PRIMARY KEY AUTOINCREMENT, cliente_main_id INTEGER, descrit TEXT COLLATE CI_AS,
+                       tecnico TEXT COLLATE CI_AS, closed INTEGER, software INTEGER, presente INTEGER, terceiros INTEGER,
+                       date_reported DATETIME, date_agendado DATETIME, date_for_close DATETIME, date_created DATETIME,
+                       duracao INTEGER, activo INTEGER, activo_data_inicio DATETIME, activo_user TEXT COLLATE CI_AS);
 CREATE VIEW vwAssist_software AS SELECT tbAssist.*, date_for_close AS data_limite FROM tbAssist;
-CREATE TABLE tbAssist_Details (id INTEGER PRIMARY KEY AUTOINCREMENT, assist_id INTEGER, data TEXT, tecnico TEXT,
+CREATE TABLE tbAssist_Details (id INTEGER PRIMARY KEY AUTOINCREMENT, assist_id INTEGER, data DATETIME, tecnico TEXT COLLATE CI_AS,
                                duracao INTEGER);
-CREATE TABLE tbRDIS_Server (rdis_id INTEGER PRIMARY KEY AUTOINCREMENT, data TEXT, Call_From TEXT, recebida INTEGER);
-CREATE TABLE tbContactos (contacto_id INTEGER PRIMARY KEY, nome_union TEXT, chave TEXT);
-CREATE TABLE tbContactos_Telefones (contacto_id INTEGER, telefone TEXT);
+CREATE TABLE tbRDIS_Server (rdis_id INTEGER PRIMARY KEY AUTOINCREMENT, data DATETIME, Call_From TEXT COLLATE CI_AS, recebida INTEGER);
+CREATE TABLE tbContactos (contacto_id INTEGER PRIMARY KEY, nome_union TEXT COLLATE CI_AS, chave TEXT COLLATE CI_AS);
+CREATE TABLE tbContactos_Telefones (contacto_id INTEGER, telefone TEXT COLLATE CI_AS);
 CREATE TABLE tbClients (posto_id INTEGER PRIMARY KEY AUTOINCREMENT, cliente_main_id INTEGER, utilizador_id INTEGER,
-                        host TEXT, ip TEXT);
+                        host TEXT COLLATE CI_AS, ip TEXT COLLATE CI_AS);
 CREATE TABLE tbUtilizadores (utilizador_id INTEGER PRIMARY KEY AUTOINCREMENT, cliente_main_id INTEGER,
-                             descrit TEXT);
-CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT, n INTEGER, r REAL);
+                             descrit TEXT COLLATE CI_AS);
+CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT COLLATE CI_AS, n INTEGER, r REAL);
+CREATE TABLE dated (id INTEGER PRIMARY KEY, body TEXT COLLATE CI_AS, n INTEGER, r REAL, d DATETIME);
 )";
 
 void execRaw(const QString &path, const QString &sql)
@@ -31,6 +35,8 @@ void execRaw(const QString &path, const QString &sql)
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     char *err = nullptr;
+    if (rc == SQLITE_OK)
+        registerTsqlFunctions(db);
     if (rc == SQLITE_OK)
         sqlite3_exec(db, ("BEGIN;" + sql + "\n;COMMIT;").toUtf8().constData(), nullptr, nullptr, &err);
     const QString message = err ? QString::fromUtf8(err) : QString();

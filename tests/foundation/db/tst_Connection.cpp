@@ -197,31 +197,36 @@ void TestConnection::recordsetValues()
 {
     SqliteFixture fx(QString::fromUtf8(kMiniSchema));
     execRaw(fx.path(),
-            QStringLiteral("INSERT INTO notes (id, body, n, r) VALUES (1, '2026-03-05 07:08:09', 42, 1.5),"
-                           "(2, '2026-03-05', NULL, NULL), (3, '2026-3-5 07:08:09', 0, 0),"
-                           "(4, '2026-03-05 07:08:09x', 1, 1), (5, '05-03-2026', 1, 1);"));
+            QStringLiteral("INSERT INTO dated (id, body, n, r, d) VALUES (1, '2026-03-05 07:08:09', 42, 1.5,"
+                           " '2026-03-05 07:08:09'), (2, '2026-03-05', NULL, NULL, '2026-03-05'),"
+                           " (3, '2026-3-5 07:08:09', 0, 0, '2026-3-5 07:08:09'),"
+                           " (4, '2026-03-05 07:08:09x', 1, 1, '2026-03-05 07:08:09x'),"
+                           " (5, '05-03-2026', 1, 1, '05-03-2026');"));
     Connection cn;
     cn.open(fx.connectionString());
-    Recordset rs = cn.execute(QStringLiteral("SELECT id AS Id, body, n, r FROM notes ORDER BY id"));
-    QCOMPARE(rs.columns(), (QStringList{"Id", "body", "n", "r"}));
+    Recordset rs = cn.execute(QStringLiteral("SELECT id AS Id, body, n, r, d FROM dated ORDER BY id"));
+    QCOMPARE(rs.columns(), (QStringList{"Id", "body", "n", "r", "d"}));
     QVERIFY(rs.hasField(QStringLiteral("ID")) && rs.hasField(QStringLiteral("Body")));
     QVERIFY(!rs.hasField(QStringLiteral("missing")));
 
     QCOMPARE(rs.field(QStringLiteral("iD")).typeId(), QMetaType::LongLong);
-    QCOMPARE(rs.field(QStringLiteral("BODY")).toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
-    QCOMPARE(rs.field(QStringLiteral("BODY")).typeId(), QMetaType::QDateTime);
+    // A date column gives dates; a text column gives the text, whatever it looks like.
+    QCOMPARE(rs.field(QStringLiteral("D")).toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+    QCOMPARE(rs.field(QStringLiteral("D")).typeId(), QMetaType::QDateTime);
+    QCOMPARE(rs.field(QStringLiteral("BODY")), QVariant(QStringLiteral("2026-03-05 07:08:09")));
     QCOMPARE(rs.field(QStringLiteral("n")).toLongLong(), 42);
     QCOMPARE(rs.field(QStringLiteral("r")).typeId(), QMetaType::Double);
     QCOMPARE(rs.value(3).toDouble(), 1.5);
     rs.moveNext();
-    QCOMPARE(rs.field(QStringLiteral("body")).toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+    QCOMPARE(rs.field(QStringLiteral("d")), QVariant(QDateTime(QDate(2026, 3, 5), QTime(0, 0))));
+    QCOMPARE(rs.field(QStringLiteral("body")), QVariant(QStringLiteral("2026-03-05")));
     QVERIFY(rs.field(QStringLiteral("n")).isNull());
     QVERIFY(!rs.field(QStringLiteral("n")).isValid());
-    // Only the stored date form turns into a date; other texts stay texts.
+    // Even in a date column only the stored date form turns into a date.
     for (const char *text : {"2026-3-5 07:08:09", "2026-03-05 07:08:09x", "05-03-2026"}) {
         rs.moveNext();
-        QCOMPARE(rs.field(QStringLiteral("body")).typeId(), QMetaType::QString);
-        QCOMPARE(rs.field(QStringLiteral("body")).toString(), QString::fromLatin1(text));
+        QCOMPARE(rs.field(QStringLiteral("d")).typeId(), QMetaType::QString);
+        QCOMPARE(rs.field(QStringLiteral("d")).toString(), QString::fromLatin1(text));
     }
 
     QString description;
@@ -229,7 +234,7 @@ void TestConnection::recordsetValues()
     QCOMPARE(description,
              QStringLiteral(
                  "Item cannot be found in the collection corresponding to the requested name or ordinal."));
-    QCOMPARE(failureNumber([&] { rs.value(4); }), 3265);
+    QCOMPARE(failureNumber([&] { rs.value(5); }), 3265);
     QCOMPARE(rs.indexOf(QStringLiteral("BODY")), 1);
     QCOMPARE(rs.indexOf(QStringLiteral("nome")), -1);
 }
@@ -295,12 +300,13 @@ void TestConnection::datesFromText()
         stored.match(text).hasMatch() && formatted.isValid() ? QVariant(formatted) : QVariant(text);
 
     SqliteFixture fx(QString::fromUtf8(kMiniSchema));
-    Connection cn;
-    cn.open(fx.connectionString());
     const QString literal = QLatin1Char('\'') + text + QLatin1Char('\'');
     // The same text on two rows: a repeated date must not come back as another row's value.
-    Recordset rs =
-        cn.execute("SELECT " + literal + " AS d UNION ALL SELECT '2000-01-01' UNION ALL SELECT " + literal);
+    execRaw(fx.path(), "INSERT INTO dated (id, d) VALUES (1, " + literal + "), (2, '2000-01-01'), (3, " +
+                           literal + ");");
+    Connection cn;
+    cn.open(fx.connectionString());
+    Recordset rs = cn.execute(QStringLiteral("SELECT d FROM dated ORDER BY id"));
     QCOMPARE(rs.field(QStringLiteral("d")), expected);
     rs.moveNext();
     QCOMPARE(rs.field(QStringLiteral("d")).toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
@@ -325,7 +331,7 @@ void TestConnection::statementsOnlyTheDriverWords()
     cn.execute(QStringLiteral("INSERT INTO notes (id) VALUES (2);  \n"));
 
     Recordset rs = cn.execute(QStringLiteral(
-        "SELECT CAST('ab' AS BLOB) AS b, [Nome Completo] FROM (SELECT 'x' AS [Nome Completo])"));
+        "SELECT CAST('ab' AS varbinary) AS b, [Nome Completo] FROM (SELECT 'x' AS [Nome Completo]) AS t"));
     QCOMPARE(rs.columns(), (QStringList{"b", "Nome Completo"}));
     QCOMPARE(rs.field(QStringLiteral("b")).typeId(), QMetaType::QByteArray);
     QCOMPARE(rs.field(QStringLiteral("b")).toByteArray(), QByteArray("ab"));
@@ -400,7 +406,7 @@ void TestConnection::twoConnectionsShareOneFile()
     QCOMPARE(before.field(QStringLiteral("c")).toInt(), 0);
     QCOMPARE(b.execute(QStringLiteral("SELECT body FROM notes")).field(QStringLiteral("body")).toString(),
              QStringLiteral("from a"));
-    QCOMPARE(rowsOf(b.execute(QStringLiteral("PRAGMA journal_mode"))), QStringList{"wal"});
+    QVERIFY(QFile::exists(fx.path() + QStringLiteral("-wal")));
 }
 
 void TestConnection::connectionNamesAreReleased()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void selectingScrollsIntoView();
     void sortByText_data();
     void sortByText();
+    void sortByValue_data();
+    void sortByValue();
     void sortStaysThroughLaterAdditions();
     void batchResetsOnce();
     void batchGuardEndsOnException();
@@ -247,6 +250,63 @@ void TestReportList::sortByText()
     QCOMPARE(m_list->sortColumn(), 1);
     QCOMPARE(int(m_list->sortOrder()), order);
     verifyKeyIndex(*m_list);
+}
+
+void TestReportList::sortByValue_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("texts"); // column 1 of rows #0, #1, ...
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("expected");
+
+    const int asc = Qt::AscendingOrder, desc = Qt::DescendingOrder;
+    const int number = int(SortKind::Number), duration = int(SortKind::Duration),
+              date = int(SortKind::DateTime);
+    QTest::newRow("whole numbers") << number << QStringList{"10", "9", "100", "-1"} << asc
+                                   << QStringList{"#3", "#1", "#0", "#2"};
+    // As the lists show them in a locale with "." between thousands and "," before decimals.
+    QTest::newRow("group separators")
+        << number << QStringList{"1.234", "999", "12.000"} << asc << QStringList{"#1", "#0", "#2"};
+    QTest::newRow("decimals") << number << QStringList{"2,5", "10,25", "2,75"} << desc
+                              << QStringList{"#1", "#2", "#0"};
+    QTest::newRow("blank before numbers")
+        << number << QStringList{"3", " ", "1"} << asc << QStringList{"#1", "#2", "#0"};
+    QTest::newRow("live durations") << duration << QStringList{"59:59", "01:00:00", "09:05", "..."} << asc
+                                    << QStringList{"#3", "#2", "#0", "#1"};
+    QTest::newRow("minutes") << duration << QStringList{"120", "9", "45"} << asc
+                             << QStringList{"#1", "#2", "#0"};
+    QTest::newRow("day first dates") << date
+                                     << QStringList{"02-01-2027 08:00:00", "11-12-2026 17:30:00",
+                                                    "11-12-2026 09:15:00", " "}
+                                     << asc << QStringList{"#3", "#2", "#1", "#0"};
+    QTest::newRow("year first dates descending")
+        << date << QStringList{"2026-12-11 09:15", "2027-01-02 08:00", "2026-12-11 17:30"} << desc
+        << QStringList{"#1", "#2", "#0"};
+}
+
+void TestReportList::sortByValue()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, texts);
+    QFETCH(int, order);
+    QFETCH(QStringList, expected);
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_list->setColumnSortKind(1, SortKind(kind));
+    for (int i = 0; i < texts.size(); ++i)
+        m_list->addRow(QString("#%1").arg(i), {"id", texts[i]});
+    m_list->sortByText(1, Qt::SortOrder(order));
+    QCOMPARE(keysInOrder(*m_list), expected);
+
+    // A row added later lands by value too.
+    m_list->clear();
+    for (int i = texts.size() - 1; i >= 0; --i)
+        m_list->addRow(QString("#%1").arg(i), {"id", texts[i]});
+    QCOMPARE(keysInOrder(*m_list), expected);
+    verifyKeyIndex(*m_list);
+    m_list->setColumnSortKind(1, SortKind::Text);
+    QLocale::setDefault(before);
 }
 
 void TestReportList::sortStaysThroughLaterAdditions()
@@ -537,6 +597,10 @@ void TestReportList::headerClickSorts()
     QCOMPARE(keysInOrder(*m_list), QStringList({"#2", "#5", "#3", "#1", "#4"}));
     clickHeader(1);
     QCOMPARE(keysInOrder(*m_list), QStringList({"#4", "#1", "#3", "#5", "#2"}));
+    // The header shows which way it sorts.
+    QVERIFY(m_list->header()->isSortIndicatorShown());
+    QCOMPARE(m_list->header()->sortIndicatorSection(), 1);
+    QCOMPARE(m_list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
     clickHeader(2);
     QCOMPARE(m_list->sortColumn(), 2);
     QCOMPARE(m_list->sortOrder(), Qt::AscendingOrder);

@@ -195,6 +195,21 @@ private Q_SLOTS:
         QCOMPARE(admin({"user", "add", "semsenha", "--name", "Sem Senha"}, "\n").exitCode, 1);
     }
 
+    void demoFillsTheReportFooter()
+    {
+        const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Orvane");
+        const auto get = [&](const char *name) {
+            return admin({"setting", "get", key, name}).lines().value(0);
+        };
+        QCOMPARE(get("SupportWebAddress"), QStringLiteral("https://suporte.vantora.example/pedidos"));
+        QCOMPARE(get("MaintenancePhone"), QStringLiteral("+351 253 000 000"));
+
+        // A machine's own value outlives a new demo.
+        QCOMPARE(admin({"setting", "set", key, "MaintenancePhone", "253 111 222"}).exitCode, 0);
+        QCOMPARE(admin({"init", "--demo", "--force"}).exitCode, 0);
+        QCOMPARE(get("MaintenancePhone"), QStringLiteral("253 111 222"));
+    }
+
     void settingEnciphersOnRequest()
     {
         const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Database");

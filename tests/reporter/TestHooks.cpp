@@ -1,4 +1,4 @@
-#include "reporter/TestHooks.h"
+#include "tests/reporter/TestHooks.h"
 
 #include "foundation/services/UiService.h"
 
@@ -55,12 +55,8 @@ TestHooks::TestHooks(QString logPath, QHash<QString, QString> answers)
 {
 }
 
-void TestHooks::installFromEnvironment()
+void TestHooks::install(const QString &logPath, const QString &answerList)
 {
-    const QString logPath = qEnvironmentVariable("FAULTLINE_TEST_LOG");
-    const QString answerList = qEnvironmentVariable("FAULTLINE_TEST_ANSWERS");
-    if (logPath.isEmpty() && answerList.isEmpty())
-        return;
     QHash<QString, QString> answers;
     for (const QString &pair : answerList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = pair.split(QLatin1Char('='));
