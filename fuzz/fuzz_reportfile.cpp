@@ -28,19 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<QStringList> lines = file.readLines();
     fuzz::require(lines.has_value(), "a file that is there is read");
 
-    // As the sending walks them: a marker, then seven lines.
-    qsizetype next = 0;
-    const auto readLine = [&] { return next < lines->size() ? lines->at(next++) : QString(); };
-    while (next < lines->size()) {
-        if (readLine() != ReportRecord::kMarker)
-            continue;
-        ReportRecord r;
-        r.application = readLine();
-        r.module = readLine();
-        r.className = readLine();
-        r.procedure = readLine();
-        r.description = readLine();
-        r.time = readLine();
+    // As the sending reads them, each sent as one message.
+    for (const ReportRecord &r : ReportFile::records(*lines)) {
         const QByteArray message =
             UploadMessage::encode(UploadMessage::build(r.time, QStringLiteral("u"), r));
         fuzz::require(message.endsWith('#'), "a message ends its last field");
@@ -56,12 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     record.description = texts.value(4);
     record.time = QStringLiteral("2024-02-29 12:30");
     QFile::remove(file.path());
-    fuzz::require(file.append(record) == ReportFile::AppendResult::Appended, "a record is appended");
+    fuzz::require(file.append(record).ok(), "a record is appended");
     const QStringList back = file.readLines().value_or(QStringList());
     QStringList expected;
     for (const QString &line : record.fileLines())
         expected << fromCp1252(toCp1252(line));
     fuzz::require(back == expected, "a record reads back as written");
-    fuzz::require(back.size() == ReportRecord::kLineCount, "a record is eight lines", back.join(u'|'));
+    const QList<ReportRecord> read = ReportFile::records(back);
+    fuzz::require(read.size() == 1, "one record reads back as one", back.join(u'|'));
     return 0;
 }

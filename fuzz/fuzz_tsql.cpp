@@ -12,7 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = fuzz::text(data, size);
     const QDateTime now(QDate(2024, 2, 29), QTime(12, 30));
-    TsqlTranslator::translateUncached(text, now);
+    try {
+        TsqlTranslator::translateUncached(text, now);
+    } catch (const TsqlRefused &) {
+        // What the server would refuse is refused, not guessed at: an answer, not a fault.
+    }
 
     // SQLite's own text ends at a NUL; the application never writes one into a statement.
     if (text.contains(QChar(u'\0')))

@@ -31,6 +31,8 @@ fi
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
-exec "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+# -max_len: the corpus holds a few long inputs (slow-growth regressions); without it libFuzzer
+# would make every input that long.
+exec "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len=4096 \
   -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$name/" "$@" \
   "build-fuzz/corpus/$name" "fuzz/corpus/$name"
