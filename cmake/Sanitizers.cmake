@@ -3,6 +3,19 @@
 # one fails; cmake/OrvaneTest.cmake passes the run-time options and suppressions to the tests.
 set(ORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with, comma-separated (e.g. address,undefined)")
 
+# ORVANE_FUZZ=ON makes the libFuzzer programs of fuzz/ besides the corpus replays every build
+# has. libFuzzer comes with clang (configure with CC=clang CXX=clang++); the code under test
+# gets libFuzzer's coverage hooks and, unless other sanitizers are named, ASan and UBSan.
+option(ORVANE_FUZZ "Build the libFuzzer programs in fuzz/ (clang)" OFF)
+if(ORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ORVANE_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  if(NOT ORVANE_SANITIZE)
+    set(ORVANE_SANITIZE address,undefined)
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(ORVANE_SANITIZE)
   add_compile_options(-fsanitize=${ORVANE_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ORVANE_SANITIZE})

@@ -47,47 +47,72 @@ void UploadStreamSplitter::feed(const QByteArray &bytes)
     m_buffer += bytes;
 }
 
+void UploadStreamSplitter::compact()
+{
+    if (m_start == 0)
+        return;
+    m_buffer.remove(0, m_start);
+    m_ends.remove(0, m_firstEnd);
+    for (qsizetype &end : m_ends)
+        end -= m_start;
+    m_scanned -= m_start;
+    m_firstEnd = 0;
+    m_start = 0;
+}
+
 std::optional<UploadStreamSplitter::Piece> UploadStreamSplitter::next(bool settled)
 {
-    QList<qsizetype> ends; // the "#" after each complete field
-    for (qsizetype i = m_buffer.indexOf('#'); i >= 0; i = m_buffer.indexOf('#', i + 1))
-        ends << i;
-    if (ends.isEmpty())
-        return std::nullopt;
+    for (qsizetype i = m_buffer.indexOf('#', m_scanned); i >= 0; i = m_buffer.indexOf('#', i + 1))
+        m_ends << i;
+    m_scanned = m_buffer.size();
+
+    const qsizetype count = m_ends.size() - m_firstEnd;
+    const auto end = [&](qsizetype k) { return m_ends.at(m_firstEnd + k); };
     const auto field = [&](qsizetype k) {
-        const qsizetype start = k == 0 ? 0 : ends.at(k - 1) + 1;
-        return QByteArrayView(m_buffer).sliced(start, ends.at(k) - start);
+        const qsizetype start = k == 0 ? m_start : end(k - 1) + 1;
+        return QByteArrayView(m_buffer).sliced(start, end(k) - start);
     };
-    const auto take = [&](qsizetype count, bool message) {
+    const auto take = [&](qsizetype fields, bool message) {
         Piece piece;
         piece.message = message;
-        for (qsizetype k = 0; k < count; ++k)
+        for (qsizetype k = 0; k < fields; ++k)
             piece.fields << fromCp1252(field(k).toByteArray());
-        m_buffer.remove(0, ends.at(count - 1) + 1);
+        m_start = end(fields - 1) + 1;
+        m_firstEnd += fields;
+        m_notTime = 1;
         return piece;
     };
     // Fields that make no message run up to the next time, or to a pause.
-    const auto skipFrom = [&](qsizetype from) -> std::optional<Piece> {
-        for (qsizetype k = from; k < ends.size(); ++k)
-            if (isTime(field(k)))
-                return take(k, false);
+    const auto skip = [&]() -> std::optional<Piece> {
+        for (; m_notTime < count; ++m_notTime)
+            if (isTime(field(m_notTime)))
+                return take(m_notTime, false);
         if (settled)
-            return take(ends.size(), false);
+            return take(count, false);
         return std::nullopt;
     };
+    const auto decide = [&]() -> std::optional<Piece> {
+        constexpr qsizetype kFields = UploadMessage::kFieldCount;
+        if (count == 0)
+            return std::nullopt;
+        if (!isTime(field(0)))
+            return skip();
+        if (count > kFields)
+            return isTime(field(kFields)) ? std::optional(take(kFields, true)) : skip();
+        if (count < kFields)
+            return std::nullopt;
+        // Seven fields: whole once nothing else follows, or what follows is a time.
+        const QByteArrayView after = QByteArrayView(m_buffer).sliced(end(count - 1) + 1);
+        if (!settled)
+            return std::nullopt;
+        return take(kFields, after.isEmpty() || fitsTimeShape(after, false));
+    };
 
-    constexpr qsizetype kFields = UploadMessage::kFieldCount;
-    if (!isTime(field(0)))
-        return skipFrom(1);
-    if (ends.size() > kFields)
-        return isTime(field(kFields)) ? std::optional(take(kFields, true)) : skipFrom(1);
-    if (ends.size() < kFields)
-        return std::nullopt;
-    // Seven fields: whole once nothing else follows, or what follows is a time.
-    const QByteArrayView after = QByteArrayView(m_buffer).sliced(ends.last() + 1);
-    if (!settled)
-        return std::nullopt;
-    return take(kFields, after.isEmpty() || fitsTimeShape(after, false));
+    std::optional<Piece> piece = decide();
+    // Callers drain until nothing is left to hand out; only then is the front given back.
+    if (!piece)
+        compact();
+    return piece;
 }
 
 } // namespace orvane

@@ -40,13 +40,22 @@ public:
     // has arrived is all there is for now.
     std::optional<Piece> next(bool settled = false);
     // Bytes received that are not yet handed out.
-    QByteArray pending() const { return m_buffer; }
+    QByteArray pending() const { return m_start == 0 ? m_buffer : m_buffer.mid(m_start); }
 
     // "yyyy-mm-dd hh:mm" or "yyyy-mm-dd hh:mm:ss", as both senders write the first field.
     static bool isTime(QByteArrayView field);
 
 private:
+    void compact();
+
+    // A peer may send a long run in tiny pieces: each byte is searched for "#", and each field
+    // checked for a time, once, not again at every call.
     QByteArray m_buffer;
+    qsizetype m_start = 0;   // bytes before it are handed out
+    QList<qsizetype> m_ends; // the "#" after each complete field, from m_firstEnd on
+    qsizetype m_firstEnd = 0;
+    qsizetype m_scanned = 0; // searched for "#" up to here
+    qsizetype m_notTime = 1; // fields 1 up to this one are known not to be a time
 };
 
 } // namespace orvane

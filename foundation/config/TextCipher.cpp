@@ -117,7 +117,7 @@ bool loadKey(Key &key, CipherKey which, bool createWhenMissing, QString *problem
 {
     const QString path = CipherKeyFile(which);
     if (path.isEmpty()) {
-        say(problem, QStringLiteral("no folder for the key file (common application data is unknown)"));
+        say(problem, QStringLiteral("no folder is known for the key file"));
         return false;
     }
     switch (readKey(path, key, problem)) {

@@ -16,9 +16,11 @@ constexpr int kQueryTimeout = 30;
 const QString kProvider = QStringLiteral("Provider");
 const QString kDataSource = QStringLiteral("Data Source");
 
+// Blanks around a plain value are not part of it: the same test where values are read
+// and where they are written, so a value the builder leaves plain never loses a character.
 bool isSpace(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+    return c.isSpace();
 }
 
 // ADO reads a value plainly unless it starts with a quote; a plain value ends at ";" and

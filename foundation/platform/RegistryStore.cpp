@@ -94,6 +94,13 @@ bool write(const QString &rootName, const QString &subKey, const QString &valueN
     const QStringList keys = settings.allKeys();
     if (settings.status() != QSettings::NoError)
         return false;
+    // A key that QSettings reads but writes back in another form ("[A/\\B]" reads as "A//B",
+    // and is written as "A/B") would take the place of, or be taken by, another value.
+    for (const QString &key : keys) {
+        if (key.contains(QLatin1String("//")) || key.startsWith(QLatin1Char('/')) ||
+            key.endsWith(QLatin1Char('/')))
+            return false;
+    }
     QString key = findKey(keys, *group + QLatin1Char('/') + valueName);
     if (key.isEmpty()) {
         QString spelled = findGroup(keys, *group);

@@ -50,7 +50,8 @@ ColumnLayout::ColumnLayout(ReportList *list, const QString &name) : QObject(list
         if (!m_applying)
             save(); // the sort alone does not make the widths the user's
     });
-    list->viewport()->installEventFilter(this);
+    m_viewport = list->viewport();
+    m_viewport->installEventFilter(this);
 }
 
 QString ColumnLayout::userKey(const QString &user)
@@ -208,7 +209,7 @@ QMenu *ColumnLayout::headerMenu(QWidget *parent)
 
 bool ColumnLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize && m_default && !m_fitPending) {
+    if (watched == m_viewport && event->type() == QEvent::Resize && m_default && !m_fitPending) {
         // The default layout fits the list at every width. After the window has finished its
         // own resize, so that a share of its growth given to the columns meanwhile is replaced.
         m_fitPending = true;

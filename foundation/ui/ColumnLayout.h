@@ -53,6 +53,9 @@ private:
     void changedByUser();
 
     ReportList *m_list;
+    // The list's viewport is destroyed inside the list's destructor, and sends its last events
+    // when the list is no longer one: compare against this, never ask the list.
+    QObject *m_viewport = nullptr;
     QString m_name;
     QString m_user;
     QHash<int, QString> m_fixed;

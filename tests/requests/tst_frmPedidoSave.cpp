@@ -379,9 +379,9 @@ private Q_SLOTS:
         const int copies =
             count(QStringLiteral("SELECT count(*) FROM tbAssist WHERE descrit = 'Texto a não perder'"));
         QCOMPARE(copies, saveAsNew ? 1 : 0);
+        const int id = editor->Assist_ID; // saved as new, the editor closes and is gone after the wait
         QTest::qWait(0);
         if (saveAsNew) {
-            const int id = editor->Assist_ID;
             QVERIFY(id > 71);
             QCOMPARE(descrit(id), QStringLiteral("Texto a não perder"));
             // The minutes of the deleted request are the new one's, journaled.

@@ -496,6 +496,10 @@ void TestConfigStore::failedWriteChangesNothing_data()
                                 "x=1\n";
     QTest::newRow("registry line it cannot read") << withJunk << false << false;
     QTest::newRow("registry line it cannot read, admin side") << withJunk << false << true;
+    // Read as its own key, written back as the same key as another value: the two would merge.
+    QTest::newRow("registry section a rewrite would merge, admin side")
+        << QByteArray("[HKEY_LOCAL_MACHINE/\\SOFTWARE\\Vantora\\Shared\\Orvane]\nusername=alice\n") << false
+        << true;
     QTest::newRow("shadow scratch cannot be made, registry key missing")
         << QByteArray("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Other]\nx=1\n") << true << false;
 }

@@ -1,0 +1,28 @@
+#include "fuzz/SqliteTarget.h"
+
+#include "foundation/db/ConnectionString.h"
+#include "fuzz/FuzzSupport.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace orvane::fuzz {
+
+Connection &sqliteConnection()
+{
+    static Connection *cn = [] {
+        const QString path = scratchFolder() + QStringLiteral("/fuzz.db");
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
+        const int rc = sqlite3_exec(db, "CREATE TABLE t (v TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        require(rc == SQLITE_OK, "the scratch database is made");
+        auto *c = new Connection;
+        c->open(sqliteConnectionString(path));
+        return c;
+    }();
+    return *cn;
+}
+
+} // namespace orvane::fuzz
