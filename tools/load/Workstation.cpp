@@ -558,7 +558,7 @@ Workstation::Outcome Workstation::call()
         detail.insert(QStringLiteral("callserver"), m_callServerLog.trimmed());
         // The call server's own link cut, or refused while the server restarts; it connects again
         // on the next call.
-        if (m_callServerLog.contains(QLatin1String("Está fechada ou é inválida")) ||
+        if (m_callServerLog.contains(QStringLiteral("Está fechada ou é inválida")) ||
             m_callServerLog.contains(QLatin1String("connection to server")))
             detail.insert(QStringLiteral("lost"), true);
         return {false, QStringLiteral("call server could not log the call"), detail};
