@@ -292,7 +292,7 @@ void Workstation::next()
     }
     // The server went away under the last action: as the technician would, connect again
     // (what the status labels do) before going on.
-    if (!m_main->cnLic().isOpen() || !m_main->cnMain().isOpen()) {
+    if (m_options.onServer() && (!m_main->cnLic().isOpen() || !m_main->cnMain().isOpen())) {
         m_journal.write({{QStringLiteral("e"), QStringLiteral("reconnect")}, {QStringLiteral("seq"), m_seq}});
         if (!m_main->cnMain().isOpen())
             m_main->ConnectMainServer();
@@ -354,7 +354,7 @@ void Workstation::next()
         fail.insert(QStringLiteral("t"), QDateTime::currentMSecsSinceEpoch());
         fail.insert(QStringLiteral("why"), outcome.ok ? QStringLiteral("error reported") : outcome.why);
         // Told apart so that the check can excuse what failed only because the link was cut.
-        if (!m_main->cnLic().isOpen() || !m_main->cnMain().isOpen())
+        if (m_options.onServer() && (!m_main->cnLic().isOpen() || !m_main->cnMain().isOpen()))
             fail.insert(QStringLiteral("lost"), true);
         m_journal.writeSynced(fail);
     }
@@ -558,8 +558,8 @@ Workstation::Outcome Workstation::call()
         detail.insert(QStringLiteral("callserver"), m_callServerLog.trimmed());
         // The call server's own link cut, or refused while the server restarts; it connects again
         // on the next call.
-        if (m_callServerLog.contains(QStringLiteral("Está fechada ou é inválida")) ||
-            m_callServerLog.contains(QLatin1String("connection to server")))
+        if (m_options.onServer() && (m_callServerLog.contains(QStringLiteral("Está fechada ou é inválida")) ||
+                                     m_callServerLog.contains(QLatin1String("connection to server"))))
             detail.insert(QStringLiteral("lost"), true);
         return {false, QStringLiteral("call server could not log the call"), detail};
     }
