@@ -42,7 +42,7 @@ pg_user=$(if [ "$(id -u)" -eq 0 ]; then echo postgres; else id -un; fi)
 "${pg_run[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/log" -w \
   -o "-c listen_addresses='' -c unix_socket_directories='$pg_dir' -c max_connections=200 -c fsync=off" start >/dev/null
 export ORVANE_TEST_PG="Data Source=$pg_dir;User ID=$pg_user"
-export ORVANE_TEST_PG_CTL="${pg_run[*]} $pg_bin/pg_ctl -D $pg_dir/data"
+export ORVANE_TEST_PG_CTL="${pg_run[*]} $pg_bin/pg_ctl -D $pg_dir/data -l $pg_dir/log"
 # ---------------------------------------------------------------------------------------------
 
 cd "$build_dir"

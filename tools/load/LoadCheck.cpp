@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QMap>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
+#include <QUuid>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -205,6 +210,104 @@ LoadCheck::LoadCheck(QString licFile, QString mainFile)
 {
 }
 
+bool LoadCheck::copyFromServer(const LoadOptions &o, const QString &licFile, const QString &mainFile,
+                               QString &error)
+{
+    struct Table {
+        const char *name;
+        const char *columns;
+    };
+    static const Table licTables[] = {
+        {"tbAssist", "assist_id, duracao, closed, descrit, descrit_closed"},
+        {"tbAssist_Details", "id, assist_id, tecnico, duracao"},
+        {"tbUsers", "username"},
+    };
+    static const Table mainTables[] = {{"tbRDIS_Server", "rdis_id, call_from, recebida"}};
+
+    const auto copy = [&](const QString &database, const QString &file, auto &tables) {
+        QFile::remove(file);
+        const QString link = QUuid::createUuid().toString();
+        bool ok = false;
+        {
+            QSqlDatabase pg = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), link);
+            const qsizetype comma = o.server.lastIndexOf(QLatin1Char(','));
+            pg.setHostName(comma < 0 ? o.server : o.server.left(comma));
+            if (comma >= 0)
+                pg.setPort(o.server.mid(comma + 1).toInt());
+            pg.setUserName(o.user);
+            pg.setDatabaseName(o.prefix + database);
+            sqlite3 *out = nullptr;
+            const auto fail = [&](const QString &message) {
+                error = message;
+                return false;
+            };
+            const auto copyAll = [&]() {
+                if (!pg.open())
+                    return fail(o.prefix + database + QStringLiteral(": ") + pg.lastError().text());
+                if (sqlite3_open(QFile::encodeName(file).constData(), &out) != SQLITE_OK)
+                    return fail(file + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(out)));
+                sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr);
+                for (const Table &t : tables) {
+                    const QString columns = QString::fromLatin1(t.columns);
+                    const int n = int(columns.count(QLatin1Char(','))) + 1;
+                    const QByteArray create =
+                        QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.name), columns).toUtf8();
+                    QString marks = QStringLiteral("?");
+                    for (int i = 1; i < n; ++i)
+                        marks += QStringLiteral(", ?");
+                    const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                  .arg(QLatin1String(t.name), columns, marks)
+                                                  .toUtf8();
+                    if (sqlite3_exec(out, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                        return fail(file + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(out)));
+                    sqlite3_stmt *stmt = nullptr;
+                    if (sqlite3_prepare_v2(out, insert.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+                        return fail(file + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(out)));
+                    QSqlQuery q(pg);
+                    q.setForwardOnly(true);
+                    if (!q.exec(
+                            QStringLiteral("SELECT %1 FROM %2").arg(columns, QString::fromLatin1(t.name)))) {
+                        sqlite3_finalize(stmt);
+                        return fail(o.prefix + database + QStringLiteral(": ") + q.lastError().text());
+                    }
+                    while (q.next()) {
+                        for (int i = 0; i < n; ++i) {
+                            const QVariant v = q.value(i);
+                            if (v.isNull()) {
+                                sqlite3_bind_null(stmt, i + 1);
+                            } else if (v.typeId() == QMetaType::QString) {
+                                const QByteArray text = v.toString().toUtf8();
+                                sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()),
+                                                  SQLITE_TRANSIENT);
+                            } else if (v.typeId() == QMetaType::Double) {
+                                sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                            } else {
+                                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                            }
+                        }
+                        const int rc = sqlite3_step(stmt);
+                        sqlite3_reset(stmt);
+                        if (rc != SQLITE_DONE) {
+                            sqlite3_finalize(stmt);
+                            return fail(file + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(out)));
+                        }
+                    }
+                    sqlite3_finalize(stmt);
+                }
+                return sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ||
+                       fail(file + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(out)));
+            };
+            ok = copyAll();
+            sqlite3_close(out);
+            pg.close();
+        }
+        QSqlDatabase::removeDatabase(link);
+        return ok;
+    };
+    return copy(QStringLiteral("Licserver"), licFile, licTables) &&
+           copy(QStringLiteral("Nextrel"), mainFile, mainTables);
+}
+
 double LoadCheck::percentile(QList<double> &values, double p)
 {
     if (values.isEmpty())
@@ -276,15 +379,30 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
     QMap<QString, QList<double>> latency;
     Tally fails, shown, reported;
     int begun = 0, acked = 0, failed = 0, lockedShown = 0;
+    int lostFailed = 0, lostReported = 0, reconnects = 0;
     const auto kindOf = [](const QJsonObject &e) { return e.value(QStringLiteral("kind")).toString(); };
 
     for (const RunJournals::Client &c : run.clients) {
         QHash<int, int> bySeq; // seq -> index in actions
         bool done = false;
         int starts = 0;
+        QList<QJsonObject> reports;
+        QSet<int> lostSeqs; // actions that failed because the link to the server was cut
+        int lastLost = -1, lastAck = -1, lastSeq = -1;
         for (const QJsonObject &e : c.entries) {
             const QString type = e.value(QStringLiteral("e")).toString();
             const int seq = e.value(QStringLiteral("seq")).toInt();
+            if (type == QLatin1String("ack"))
+                lastAck = std::max(lastAck, seq);
+            if (type == QLatin1String("begin") || type == QLatin1String("ack") ||
+                type == QLatin1String("fail"))
+                lastSeq = std::max(lastSeq, seq);
+            if (type == QLatin1String("fail") && e.value(QStringLiteral("lost")).toBool()) {
+                lostSeqs.insert(seq);
+                lastLost = std::max(lastLost, seq);
+            }
+            if (type == QLatin1String("reconnect"))
+                ++reconnects;
             if (type == QLatin1String("begin")) {
                 bySeq.insert(seq, int(actions.size()));
                 actions.append({c.index, e, {}, {}});
@@ -305,17 +423,30 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
                 if (e.value(QStringLiteral("kind")).toString() == QLatin1String("message"))
                     shown.add(QStringLiteral("\"") + t + QStringLiteral("\""));
             } else if (type == QLatin1String("report")) {
-                const QString t = e.value(QStringLiteral("text")).toString();
-                if (isLocked(t))
-                    ++lockedShown;
-                reported.add(e.value(QStringLiteral("object")).toString() + QLatin1Char('.') +
-                             e.value(QStringLiteral("procedure")).toString() + QStringLiteral(": ") + t);
+                reports.append(e);
             } else if (type == QLatin1String("done")) {
                 done = true;
             } else if (type == QLatin1String("start")) {
                 ++starts;
             }
         }
+        for (const QJsonObject &e : std::as_const(reports)) {
+            const QString t = e.value(QStringLiteral("text")).toString();
+            if (lostSeqs.contains(e.value(QStringLiteral("seq")).toInt())) {
+                ++lostReported;
+                continue;
+            }
+            if (isLocked(t))
+                ++lockedShown;
+            reported.add(e.value(QStringLiteral("object")).toString() + QLatin1Char('.') +
+                         e.value(QStringLiteral("procedure")).toString() + QStringLiteral(": ") + t);
+        }
+        // Failing while the server is away is expected; staying away after it is back is not.
+        if (lastLost >= 0 && lastSeq > lastLost && lastAck < lastLost)
+            bad << QStringLiteral(
+                       "%1 did not get back to work after its link to the server was cut (action %2)")
+                       .arg(c.user)
+                       .arg(lastLost);
         const int mine = int(bySeq.size());
         begun += mine;
         if (!done)
@@ -330,7 +461,9 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
             ++failed;
             const QString why = a.fail.value(QStringLiteral("why")).toString();
             fails.add(kindOf(a.fail) + QStringLiteral(": ") + why);
-            if (why == QLatin1String("call not listed"))
+            if (a.fail.value(QStringLiteral("lost")).toBool())
+                ++lostFailed;
+            else if (why == QLatin1String("call not listed"))
                 bad << QStringLiteral("the call %1 logged by the call server was not in the call log of %2")
                            .arg(a.begin.value(QStringLiteral("number")).toString(),
                                 LoadOptions::userName(a.client));
@@ -355,10 +488,19 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
                    .arg(events.seconds, 0, 'f', 1)
                    .arg(counts)
                    .arg(double(acked) / events.seconds, 0, 'f', 1);
-        out << QStringLiteral("kills: %1, restarts: %2").arg(events.kills).arg(events.restarts);
+        out << QStringLiteral("kills: %1, restarts: %2, server restarts: %3")
+                   .arg(events.kills)
+                   .arg(events.restarts)
+                   .arg(events.serverRestarts);
     } else {
         out << QStringLiteral("earlier run: ") + counts;
     }
+    if (lostFailed + lostReported + reconnects > 0)
+        out << QStringLiteral(
+                   "link to the server cut: %1 actions failed, %2 errors shown meanwhile, %3 reconnections")
+                   .arg(lostFailed)
+                   .arg(lostReported)
+                   .arg(reconnects);
     for (const QString &t : events.troubles)
         bad << t;
 

@@ -39,6 +39,7 @@ struct RunJournals {
 struct RunEvents {
     int kills = 0;
     int restarts = 0;
+    int serverRestarts = 0;
     QStringList troubles; // crashes, stalls, clients that gave up
     double seconds = 0;
 };
@@ -59,6 +60,12 @@ public:
     bool openRequests(QList<qint64> &ids);
     bool technicians(QStringList &names);
     CheckResult check(const Baseline &baseline, const RunJournals &journals, const RunEvents &events);
+
+    // Copies the rows the check reads from the server's two databases into a new pair of
+    // embedded files, so that one check, through SQLite alone, serves both back ends. Read
+    // with the server's own driver, not the program's database layer.
+    static bool copyFromServer(const LoadOptions &options, const QString &licFile, const QString &mainFile,
+                               QString &error);
 
     // Median and 99th percentile by nearest rank; sorted in place.
     static double percentile(QList<double> &sorted, double p);

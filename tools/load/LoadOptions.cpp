@@ -36,20 +36,26 @@ QString LoadOptions::userName(int clientIndex)
 
 QStringList LoadOptions::clientArguments(int clientIndex) const
 {
-    return {QStringLiteral("--client"),     QString::number(clientIndex),
-            QStringLiteral("--folder"),     folder,
-            QStringLiteral("--actions"),    QString::number(actions),
-            QStringLiteral("--seed"),       QString::number(seed),
-            QStringLiteral("--think"),      QString::number(thinkMs),
-            QStringLiteral("--time-scale"), QString::number(timeScale),
-            QStringLiteral("--epoch"),      QString::number(epochMs)};
+    QStringList server;
+    if (onServer())
+        server = {QStringLiteral("--provider"), provider, QStringLiteral("--server"), this->server,
+                  QStringLiteral("--user"),     user,     QStringLiteral("--prefix"), prefix};
+    return server + QStringList{QStringLiteral("--client"),     QString::number(clientIndex),
+                                QStringLiteral("--folder"),     folder,
+                                QStringLiteral("--actions"),    QString::number(actions),
+                                QStringLiteral("--seed"),       QString::number(seed),
+                                QStringLiteral("--think"),      QString::number(thinkMs),
+                                QStringLiteral("--time-scale"), QString::number(timeScale),
+                                QStringLiteral("--epoch"),      QString::number(epochMs)};
 }
 
 QString usage()
 {
     return QStringLiteral(
         "Usage: orvane-load --folder DIR [--clients N] [--actions M] [--kill-rate P] [--seed S]\n"
-        "                   [--think MS] [--pool K] [--time-scale F] [--provider sqlite]\n"
+        "                   [--think MS] [--pool K] [--time-scale F]\n"
+        "                   [--provider postgresql --server HOST[,PORT] --user U [--prefix P]\n"
+        "                    [--restart-command CMD [--restart-after S]]]\n"
         "       orvane-load --folder DIR --check-only\n"
         "\n"
         "Starts N workstations (this program in client mode) on the embedded databases in\n"
@@ -69,6 +75,14 @@ QString usage()
         "  --time-scale F   the workstations' clock runs F times faster, so counters book\n"
         "                   minutes (default 60: a second is a minute of work)\n"
         "  --check-only     check the last run in DIR again without starting anything\n"
+        "\n"
+        "On a PostgreSQL server (the password, if one is needed, from PGPASSWORD or\n"
+        "~/.pgpass) the databases are <prefix>Licserver and <prefix>Nextrel, made with the\n"
+        "demo data when missing; DIR holds the run's files and copies of the server's\n"
+        "rows, taken before and after the run, which are what is checked.\n"
+        "  --restart-command CMD  run once through /bin/sh, S seconds after the start\n"
+        "                   (default 5), to restart the server under the workstations,\n"
+        "                   e.g. \"pg_ctl -D DATA restart -m fast\"\n"
         "\n"
         "Exit status: 0 no violation, 1 violations, 2 wrong usage, 3 could not run.\n");
 }
@@ -98,6 +112,16 @@ ParsedOptions parseOptions(const QStringList &arguments)
             o.folder = QDir(value).absolutePath();
         else if (a == QLatin1String("--provider"))
             o.provider = value.toLower();
+        else if (a == QLatin1String("--server"))
+            o.server = value;
+        else if (a == QLatin1String("--user"))
+            o.user = value;
+        else if (a == QLatin1String("--prefix"))
+            o.prefix = value;
+        else if (a == QLatin1String("--restart-command"))
+            o.restartCommand = value;
+        else if (a == QLatin1String("--restart-after"))
+            o.restartAfter = value.toDouble(&ok);
         else if (a == QLatin1String("--clients"))
             o.clients = value.toInt(&ok);
         else if (a == QLatin1String("--actions"))
@@ -126,8 +150,15 @@ ParsedOptions parseOptions(const QStringList &arguments)
     }
     if (o.folder.isEmpty())
         return fail(QStringLiteral("--folder is required"));
-    if (o.provider != QLatin1String("sqlite"))
-        return fail(QStringLiteral("unknown provider ") + o.provider + QStringLiteral(" (only sqlite)"));
+    if (o.provider != QLatin1String("sqlite") && !o.onServer())
+        return fail(QStringLiteral("unknown provider ") + o.provider +
+                    QStringLiteral(" (sqlite or postgresql)"));
+    if (o.onServer() && (o.server.isEmpty() || o.user.isEmpty()))
+        return fail(QStringLiteral("--provider postgresql needs --server and --user"));
+    if (!o.onServer() && !(o.server.isEmpty() && o.user.isEmpty() && o.restartCommand.isEmpty()))
+        return fail(QStringLiteral("--server, --user and --restart-command need --provider postgresql"));
+    if (o.restartAfter < 0)
+        return fail(QStringLiteral("--restart-after must not be negative"));
     if (o.clients < 1 || o.clients > 99)
         return fail(QStringLiteral("--clients must be 1 to 99"));
     if (o.actions < 0)

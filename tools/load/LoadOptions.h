@@ -10,6 +10,14 @@ namespace orvane::load {
 struct LoadOptions {
     QString folder; // holds Licserver.db and Nextrel.db
     QString provider = QStringLiteral("sqlite");
+    // On a PostgreSQL server: where it is, who connects (the password, if any, from
+    // PGPASSWORD or ~/.pgpass), and the prefix of the two databases' names.
+    QString server;
+    QString user;
+    QString prefix;
+    // A command that restarts the server (run once by the parent, this many seconds in).
+    QString restartCommand;
+    double restartAfter = 5;
     int clients = 4;
     int actions = 100;   // per client
     double killRate = 0; // chance that an action is cut by SIGKILL
@@ -25,6 +33,7 @@ struct LoadOptions {
     int index = 0;
     qint64 epochMs = 0; // when the scaled clocks of the run agree with the real one
 
+    bool onServer() const { return provider == QLatin1String("postgresql"); }
     QString runFolder() const; // <folder>/load-run
     QString clientFolder(int clientIndex) const;
     QString journalFile(int clientIndex) const;

@@ -20,14 +20,17 @@ const QString kDatabaseKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vanto
 constexpr int kMaxUnexpectedExits = 3;
 constexpr int kMaxKillDelayMs = 3;
 
+// On a server, the embedded copies of its rows that the check reads.
 QString licFile(const LoadOptions &o)
 {
-    return o.folder + QStringLiteral("/Licserver.db");
+    return (o.onServer() ? o.runFolder() + QStringLiteral("/server") : o.folder) +
+           QStringLiteral("/Licserver.db");
 }
 
 QString mainFile(const LoadOptions &o)
 {
-    return o.folder + QStringLiteral("/Nextrel.db");
+    return (o.onServer() ? o.runFolder() + QStringLiteral("/server") : o.folder) +
+           QStringLiteral("/Nextrel.db");
 }
 
 // Settings, common data and desktop of one program of the run, apart from the user's own.
@@ -129,6 +132,40 @@ bool LoadRunner::choosePool()
     return file.flush();
 }
 
+bool LoadRunner::copyFromServer()
+{
+    QString error;
+    if (QDir().mkpath(QFileInfo(licFile(m_options)).path()) &&
+        LoadCheck::copyFromServer(m_options, licFile(m_options), mainFile(m_options), error))
+        return true;
+    m_out << "orvane-load: cannot read the server: " << error << Qt::endl;
+    return false;
+}
+
+bool LoadRunner::prepareServer()
+{
+    for (const auto &[name, value] : {std::pair{QStringLiteral("Provider"), QStringLiteral("PostgreSQL")},
+                                      std::pair{QStringLiteral("DataSource"), m_options.server},
+                                      std::pair{QStringLiteral("UserID"), m_options.user},
+                                      std::pair{QStringLiteral("DatabasePrefix"), m_options.prefix}}) {
+        if (!admin({QStringLiteral("setting"), QStringLiteral("set"), kDatabaseKey, name, value}))
+            return false;
+    }
+    QString missing;
+    QDir().mkpath(QFileInfo(licFile(m_options)).path());
+    if (!LoadCheck::copyFromServer(m_options, licFile(m_options), mainFile(m_options), missing)) {
+        m_out << "cannot read the databases on " << m_options.server << " (" << missing.trimmed()
+              << "): creating them with the demo data" << Qt::endl;
+        // The password, if any, comes from PGPASSWORD or ~/.pgpass, as for the workstations.
+        if (!admin({QStringLiteral("init"), QStringLiteral("--demo"), QStringLiteral("--provider"),
+                    QStringLiteral("postgresql"), QStringLiteral("--server"), m_options.server,
+                    QStringLiteral("--user"), m_options.user, QStringLiteral("--prefix"), m_options.prefix},
+                   "\n"))
+            return false;
+    }
+    return copyFromServer() && ensureTechnicians() && copyFromServer() && choosePool();
+}
+
 bool LoadRunner::prepare()
 {
     QDir run(m_options.runFolder());
@@ -139,16 +176,22 @@ bool LoadRunner::prepare()
     }
     if (!QDir().mkpath(run.path()))
         return false;
-    if (!admin({QStringLiteral("setting"), QStringLiteral("set"), kDatabaseKey,
-                QStringLiteral("SqliteFolder"), m_options.folder}))
-        return false;
-    if (!QFileInfo::exists(licFile(m_options)) || !QFileInfo::exists(mainFile(m_options))) {
-        m_out << "no databases in " << m_options.folder << ": creating them with the demo data" << Qt::endl;
-        if (!admin({QStringLiteral("init"), QStringLiteral("--demo")}))
+    if (m_options.onServer()) {
+        if (!prepareServer())
+            return false;
+    } else {
+        if (!admin({QStringLiteral("setting"), QStringLiteral("set"), kDatabaseKey,
+                    QStringLiteral("SqliteFolder"), m_options.folder}))
+            return false;
+        if (!QFileInfo::exists(licFile(m_options)) || !QFileInfo::exists(mainFile(m_options))) {
+            m_out << "no databases in " << m_options.folder << ": creating them with the demo data"
+                  << Qt::endl;
+            if (!admin({QStringLiteral("init"), QStringLiteral("--demo")}))
+                return false;
+        }
+        if (!ensureTechnicians() || !choosePool())
             return false;
     }
-    if (!ensureTechnicians() || !choosePool())
-        return false;
 
     LoadCheck db(licFile(m_options), mainFile(m_options));
     if (!db.snapshot(m_baseline) || !m_baseline.save(m_options.baselineFile())) {
@@ -230,8 +273,32 @@ void LoadRunner::clientFinished(Slot &slot, int code, QProcess::ExitStatus statu
         }
         slot.finished = true;
     }
-    if (m_running == 0)
+    if (m_running == 0 && !m_serverRestart)
         QCoreApplication::exit(finish());
+}
+
+// The server goes away under the workstations (every session is ended) and comes back:
+// they must find their way back through the reconnect path and lose nothing acknowledged.
+void LoadRunner::restartServer()
+{
+    if (m_running == 0)
+        return;
+    m_out << "restarting the server: " << m_options.restartCommand << Qt::endl;
+    auto *p = new QProcess(this);
+    m_serverRestart = p;
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    connect(p, &QProcess::finished, this, [this, p](int code, QProcess::ExitStatus status) {
+        p->deleteLater();
+        m_serverRestart = nullptr;
+        if (status == QProcess::NormalExit && code == 0)
+            ++m_events.serverRestarts;
+        else
+            m_events.troubles << QStringLiteral("the server restart failed: ") +
+                                     QString::fromLocal8Bit(p->readAll()).trimmed();
+        if (m_running == 0)
+            QCoreApplication::exit(finish());
+    });
+    p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), m_options.restartCommand});
 }
 
 void LoadRunner::watch()
@@ -266,6 +333,9 @@ int LoadRunner::run()
     }
     for (Slot *slot : std::as_const(m_slots))
         startClient(*slot);
+    if (!m_options.restartCommand.isEmpty()) {
+        QTimer::singleShot(qint64(m_options.restartAfter * 1000), this, &LoadRunner::restartServer);
+    }
     QTimer watchdog;
     connect(&watchdog, &QTimer::timeout, this, &LoadRunner::watch);
     watchdog.start(1000);
@@ -275,6 +345,12 @@ int LoadRunner::run()
 int LoadRunner::finish()
 {
     m_events.seconds = double(m_runTimer.elapsed()) / 1000.0;
+    if (!m_options.restartCommand.isEmpty() && m_events.serverRestarts == 0 &&
+        !m_events.troubles.join(QLatin1Char('\n')).contains(QLatin1String("server restart")))
+        m_events.troubles << QStringLiteral("the run ended before the server restart (--restart-after %1 s)")
+                                 .arg(m_options.restartAfter);
+    if (m_options.onServer() && !copyFromServer())
+        return 3;
     LoadCheck check(licFile(m_options), mainFile(m_options));
     const CheckResult result =
         check.check(m_baseline, RunJournals::read(m_options, m_options.clients), m_events);
@@ -288,6 +364,8 @@ int LoadRunner::checkOnly()
         m_out << "orvane-load: no earlier run in " << m_options.runFolder() << Qt::endl;
         return 3;
     }
+    if (m_options.onServer() && !copyFromServer())
+        return 3;
     // The number of workstations is read from the run's own folders.
     const QStringList clients =
         QDir(m_options.runFolder())

@@ -39,6 +39,9 @@ private:
     };
 
     bool prepare();
+    bool prepareServer();
+    bool copyFromServer();
+    void restartServer();
     bool admin(const QStringList &arguments, const QByteArray &input = {});
     bool ensureTechnicians();
     bool choosePool();
@@ -58,6 +61,7 @@ private:
     RunEvents m_events;
     QElapsedTimer m_runTimer;
     int m_running = 0;
+    QProcess *m_serverRestart = nullptr; // while the restart command runs
 };
 
 } // namespace orvane::load

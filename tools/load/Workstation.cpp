@@ -1,6 +1,7 @@
 #include "tools/load/Workstation.h"
 
 #include "foundation/config/ConfigStore.h"
+#include "foundation/db/Connection.h"
 #include "foundation/db/Definitions.h"
 #include "foundation/errors/ReporterClient.h"
 #include "foundation/services/Clock.h"
@@ -164,7 +165,14 @@ bool Workstation::start()
     }
 
     // This workstation's own settings (ORVANE_REGISTRY is its own file) point at the run's databases.
-    DefinirValorString(kKeyDatabase, QStringLiteral("SqliteFolder"), m_options.folder);
+    if (m_options.onServer()) {
+        DefinirValorString(kKeyDatabase, QStringLiteral("Provider"), QStringLiteral("PostgreSQL"));
+        DefinirValorString(kKeyDatabase, QStringLiteral("DataSource"), m_options.server);
+        DefinirValorString(kKeyDatabase, QStringLiteral("UserID"), m_options.user);
+        DefinirValorString(kKeyDatabase, QStringLiteral("DatabasePrefix"), m_options.prefix);
+    } else {
+        DefinirValorString(kKeyDatabase, QStringLiteral("SqliteFolder"), m_options.folder);
+    }
     m_clock = std::make_unique<ScaledClock>(m_options.epochMs, m_options.timeScale);
     setClock(m_clock.get());
     m_ui = std::make_unique<TechnicianUi>();
@@ -282,6 +290,15 @@ void Workstation::next()
         QCoreApplication::exit(m_exitCode);
         return;
     }
+    // The server went away under the last action: as the technician would, connect again
+    // (what the status labels do) before going on.
+    if (m_options.onServer() && (!m_main->cnLic().isOpen() || !m_main->cnMain().isOpen())) {
+        m_journal.write({{QStringLiteral("e"), QStringLiteral("reconnect")}, {QStringLiteral("seq"), m_seq}});
+        if (!m_main->cnMain().isOpen())
+            m_main->ConnectMainServer();
+        if (!m_main->cnLic().isOpen())
+            m_main->ConnectLicServer();
+    }
     m_currentSeq = m_seq++;
     m_currentKind = pickKind();
     m_ui->calls.clear();
@@ -336,6 +353,9 @@ void Workstation::next()
         fail.insert(QStringLiteral("ms"), ms);
         fail.insert(QStringLiteral("t"), QDateTime::currentMSecsSinceEpoch());
         fail.insert(QStringLiteral("why"), outcome.ok ? QStringLiteral("error reported") : outcome.why);
+        // Told apart so that the check can excuse what failed only because the link was cut.
+        if (m_options.onServer() && (!m_main->cnLic().isOpen() || !m_main->cnMain().isOpen()))
+            fail.insert(QStringLiteral("lost"), true);
         m_journal.writeSynced(fail);
     }
     closeEditors();
@@ -536,6 +556,11 @@ Workstation::Outcome Workstation::call()
     m_callServerLog.clear();
     if (!m_callServer->call(number, QStringLiteral("210000000"))) {
         detail.insert(QStringLiteral("callserver"), m_callServerLog.trimmed());
+        // The call server's own link cut, or refused while the server restarts; it connects again
+        // on the next call.
+        if (m_options.onServer() && (m_callServerLog.contains(QStringLiteral("Está fechada ou é inválida")) ||
+                                     m_callServerLog.contains(QLatin1String("connection to server"))))
+            detail.insert(QStringLiteral("lost"), true);
         return {false, QStringLiteral("call server could not log the call"), detail};
     }
     // The days the call may carry, even when the workstation's midnight passed meanwhile.

@@ -21,8 +21,11 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace orvane;
+using orvane::test::PgTestDatabase;
+using orvane::test::PgTestServer;
 using orvane::test::TestDatabase;
 using orvane::test::TestEnv;
 
@@ -301,7 +304,17 @@ void TestSession::openConnectionFromSettings()
 // ---------------------------------------------------------------------------------------------
 // TestConnection
 
-enum Scenario { Working, MissingFile, ClosedPort, DeletedWhileOpen, ReplacedWhileOpen };
+enum Scenario {
+    Working,
+    MissingFile,
+    ClosedPort,
+    DeletedWhileOpen,
+    ReplacedWhileOpen,
+    // The same on a PostgreSQL server.
+    ServerWorking,
+    ServerNoDatabase,
+    ServerSessionEnded
+};
 
 void TestSession::testConnection_data()
 {
@@ -315,6 +328,10 @@ void TestSession::testConnection_data()
     QTest::newRow("open, probe fails, file gone") << int(DeletedWhileOpen) << false << kDialogShownAndRemoved;
     QTest::newRow("open, probe fails, reopen works")
         << int(ReplacedWhileOpen) << true << kDialogShownAndRemoved;
+    QTest::newRow("server: working database") << int(ServerWorking) << true << kNoDialog;
+    QTest::newRow("server: no such database") << int(ServerNoDatabase) << false << kDialogShownAndRemoved;
+    QTest::newRow("server: session ended, reopen works")
+        << int(ServerSessionEnded) << true << kDialogShownAndRemoved;
 }
 
 void TestSession::testConnection()
@@ -326,7 +343,28 @@ void TestSession::testConnection()
     TestDatabase db(*m_env);
     QString cs = db.licString();
     Connection cn;
+    std::optional<PgTestDatabase> server;
+    if (scenario >= ServerWorking) {
+        if (!PgTestServer::requireOrSkip())
+            return;
+        server.emplace(QStringLiteral("session"),
+                       QStringList{PgTestServer::schema(QStringLiteral("tsql.sql"))});
+        cs = scenario == ServerNoDatabase ? pgConnectionString(*PgTestServer::fromEnvironment(),
+                                                               server->name() + QStringLiteral("_none"))
+                                          : server->connectionString();
+    }
     switch (scenario) {
+    case ServerSessionEnded: {
+        // What a server restart does to every session.
+        cn.open(cs);
+        const qint64 pid = cn.execute(QStringLiteral("SELECT pg_backend_pid() AS pid"))
+                               .field(QStringLiteral("pid"))
+                               .toLongLong();
+        Connection admin;
+        admin.open(cs);
+        admin.execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        break;
+    }
     case MissingFile:
         removeDatabaseFiles(db.licFile());
         break;

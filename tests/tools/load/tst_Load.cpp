@@ -1,13 +1,16 @@
 #include "foundation/db/SqliteFunctions.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
 
+using orvane::test::PgTestServer;
 using orvane::test::TestEnv;
 
 namespace {
@@ -74,6 +77,7 @@ private Q_SLOTS:
     void runWithKills();
     void checkerCatchesLoss_data();
     void checkerCatchesLoss();
+    void serverRestartLosesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -160,6 +164,55 @@ void TestLoad::checkerCatchesLoss()
     // The run itself may already show this fault; the loss made here must add to it.
     QVERIFY2(r.out.count(found) > m_run.out.count(found), qPrintable(r.out));
     QCOMPARE(r.exitCode, 1);
+}
+
+// The same workstations on a PostgreSQL server that is restarted under them: every session
+// is ended at once, the workstations connect again and go on, and what they acknowledged is
+// all there, once.
+void TestLoad::serverRestartLosesNothing()
+{
+    if (!PgTestServer::requireOrSkip())
+        return;
+    const QString pgCtl = qEnvironmentVariable("ORVANE_TEST_PG_CTL");
+    if (pgCtl.isEmpty()) {
+        if (PgTestServer::underCi())
+            QFAIL("no ORVANE_TEST_PG_CTL under CI: scripts/test.sh sets it");
+        QSKIP("no ORVANE_TEST_PG_CTL to restart the server with");
+    }
+    const orvane::PgServer server = *PgTestServer::fromEnvironment();
+    const QString prefix = PgTestServer::uniqueName(QStringLiteral("load")) + QLatin1Char('_');
+    const auto dropDatabases = qScopeGuard([&] {
+        PgTestServer::dropDatabase(prefix + QStringLiteral("Licserver"));
+        PgTestServer::dropDatabase(prefix + QStringLiteral("Nextrel"));
+    });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("PGPASSWORD", server.password.toUtf8());
+    const Result run = load({QStringLiteral("--folder"),
+                             dir.path(),
+                             QStringLiteral("--provider"),
+                             QStringLiteral("postgresql"),
+                             QStringLiteral("--server"),
+                             server.server,
+                             QStringLiteral("--user"),
+                             server.user,
+                             QStringLiteral("--prefix"),
+                             prefix,
+                             QStringLiteral("--clients"),
+                             QStringLiteral("3"),
+                             QStringLiteral("--actions"),
+                             QStringLiteral("150"),
+                             QStringLiteral("--seed"),
+                             QStringLiteral("20"),
+                             QStringLiteral("--restart-command"),
+                             pgCtl + QStringLiteral(" restart -m fast -w"),
+                             QStringLiteral("--restart-after"),
+                             QStringLiteral("2")});
+    qInfo().noquote() << run.out;
+    QVERIFY2(run.out.contains(QLatin1String("server restarts: 1")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QLatin1String("link to the server cut:")), "no workstation saw the restart");
+    QVERIFY2(run.out.contains(QLatin1String("\nviolations: 0\n")), qPrintable(run.out));
+    QCOMPARE(run.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestLoad)
