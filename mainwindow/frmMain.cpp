@@ -138,6 +138,7 @@ frmMain::frmMain(QWidget *parent)
     buildTimers();
     wireEvents();
     buildKeyboard();
+    watchLinks();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -796,6 +797,30 @@ void frmMain::ConnectMainServer()
         repaint();
         if (up)
             Fill_Calls();
+    });
+}
+
+// A link found broken while in use shows its disconnected state at once, so the technician
+// sees why actions fail and has the link that reconnects (with the server dialog).
+void frmMain::watchLinks()
+{
+    m_cnLic->setLostHandler([this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_unloaded || m_cnLic->isOpen())
+                return;
+            m_Label_LicServer_Status->show();
+            m_Label_LicServer->setText(QStringLiteral("ERRO: Desligado de LicServer"));
+            setLicAreas(false);
+        });
+    });
+    m_cnMain->setLostHandler([this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_unloaded || m_cnMain->isOpen())
+                return;
+            m_Label_ServerLocal_Status->show();
+            m_Label_ServerLocal->setText(QStringLiteral("ERRO: Desligado de Servidor Principal"));
+            setMainAreas(false);
+        });
     });
 }
 

@@ -155,6 +155,7 @@ private:
     void startTimers();
     void loginLoop();
     LoginAnswer askLogin(const QString &user, const QString &password);
+    void watchLinks();
     void setLicAreas(bool up);
     void setMainAreas(bool up);
     void listMouseReleased(ReportList *list, Qt::MouseButton button);

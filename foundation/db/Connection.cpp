@@ -315,6 +315,7 @@ struct Connection::Impl {
     ino_t sqliteIno = 0;
     sqlite3 *sqliteHandle = nullptr; // owned by db
     bool sqliteUtf8 = false;         // the file keeps its texts as UTF-8
+    std::function<void()> onLost;
 
     [[noreturn]] void fail(int number, const QString &description)
     {
@@ -341,7 +342,10 @@ struct Connection::Impl {
 
     [[noreturn]] void failBroken(const QString &detail)
     {
+        const bool wasOpen = open;
         release();
+        if (wasOpen && onLost)
+            onLost();
         fail(kErrConnectionClosed, detail.isEmpty() ? kClosedText : kClosedText + QLatin1Char(' ') + detail);
     }
 
@@ -1069,6 +1073,11 @@ QList<DbError> Connection::errors() const
 void Connection::clearErrors()
 {
     d->errors.clear();
+}
+
+void Connection::setLostHandler(std::function<void()> handler)
+{
+    d->onLost = std::move(handler);
 }
 
 bool Connection::isSqlite() const

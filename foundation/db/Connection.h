@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace orvane {
@@ -79,6 +80,11 @@ public:
 
     QList<DbError> errors() const;
     void clearErrors();
+
+    // Called once when a live link is found broken (server gone or restarted, session
+    // ended, database file replaced), before the statement fails with 3709, so a window
+    // can show its disconnected state at once. The handler must not throw.
+    void setLostHandler(std::function<void()> handler);
 
     bool isSqlite() const;
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void minimiseKeepsLayout();
     void disconnectedWhenDatabaseMissing();
     void statusLinksRerunStartup();
+    void linkLostInUseShowsDisconnected();
     void timersFollowTheirHooks();
     void unloadClosesConnections();
 };
@@ -281,6 +282,37 @@ void TestShell::statusLinksRerunStartup()
     QTest::mouseClick(window.Label_ISDN_Status(), Qt::LeftButton);
     QCOMPARE(restarts, 1);
     QCOMPARE(ui.busyDepth, 0);
+}
+
+void TestShell::linkLostInUseShowsDisconnected()
+{
+    TestEnv env;
+    TestDatabase db(env, QString::fromUtf8(kQueueFixtureSql));
+    ScriptedUi ui;
+    ReportCatcher reports; // the queue's own report of the failed query stays as it was
+    frmMain window;
+    window.setAutoStart(false);
+    ScriptedLogin login;
+    login.install(window);
+    login.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
+    window.ConnectLicServer();
+    QVERIFY(window.licServerUp());
+    QCOMPARE(window.ListView2()->rowCount(), 4);
+
+    // The database goes away under the live link: the next query finds it broken, and the
+    // header says so instead of "Ligado a LicServer" while every action fails.
+    QVERIFY(QFile::rename(db.licFile(), db.licFile() + QStringLiteral(".away")));
+    window.Fill_Assist(0);
+    QTRY_VERIFY(!window.licServerUp());
+    QCOMPARE(window.Label_LicServer()->text(), QStringLiteral("ERRO: Desligado de LicServer"));
+    QVERIFY(!window.ListView2()->isEnabled());
+
+    // Back again: the link reconnects without a new login.
+    QVERIFY(QFile::rename(db.licFile() + QStringLiteral(".away"), db.licFile()));
+    QTest::mouseClick(window.Label_LicServer_Status(), Qt::LeftButton);
+    QCOMPARE(window.Label_LicServer()->text(), QStringLiteral("Ligado a LicServer"));
+    QCOMPARE(window.ListView2()->rowCount(), 4);
+    QCOMPARE(login.proposals.size(), 1);
 }
 
 void TestShell::timersFollowTheirHooks()
