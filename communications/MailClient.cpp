@@ -109,6 +109,18 @@ QStringList XdgEmailClient::arguments(const MailMessage &message)
 
 int XdgEmailClient::s_settleMs = 3000;
 
+namespace {
+
+// Mail programs handed over and still running. Held for the process's life (never killed,
+// never freed while they run) so ending OrvaneManager does not end them.
+QList<QProcess *> &handedOver()
+{
+    static auto *running = new QList<QProcess *>;
+    return *running;
+}
+
+} // namespace
+
 bool XdgEmailClient::compose(const MailMessage &message)
 {
     m_error.clear();
@@ -146,7 +158,11 @@ bool XdgEmailClient::compose(const MailMessage &message)
 
     if (process->state() != QProcess::NotRunning) {
         // Still there: the mail program is up. Nothing more is read from it.
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        handedOver().append(process);
+        QObject::connect(process, &QProcess::finished, process, [process] {
+            handedOver().removeOne(process);
+            process->deleteLater();
+        });
         process->closeReadChannel(QProcess::StandardError);
         return true;
     }
