@@ -553,6 +553,20 @@ QList<QList<Node>> Rewriter::splitArgs(const QList<Node> &children)
 }
 
 // The styles CONVERT knows between dates and texts here; any other is refused.
+// The type names CAST and CONVERT take, in lower case.
+bool isDateType(const QString &t)
+{
+    return t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") ||
+           t == QLatin1String("date") || t == QLatin1String("datetime2");
+}
+
+bool isTextType(const QString &t)
+{
+    return t == QLatin1String("varchar") || t == QLatin1String("nvarchar") || t == QLatin1String("char") ||
+           t == QLatin1String("nchar") || t == QLatin1String("text") || t == QLatin1String("ntext") ||
+           t == QLatin1String("sysname");
+}
+
 bool knownStyle(const QString &style)
 {
     static const QSet<QString> styles = {QStringLiteral("0"),   QStringLiteral("100"), QStringLiteral("101"),
@@ -569,17 +583,14 @@ bool knownStyle(const QString &style)
 Expr castToPg(const QString &t, const QString &typeName, const QStringList &sizes, const Expr &x,
               const QString &styleArg)
 {
-    if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") || t == QLatin1String("date") ||
-        t == QLatin1String("datetime2")) {
+    if (isDateType(t)) {
         QString e =
             QStringLiteral("tsql_datetime(") + x.text + QStringLiteral(", ") + styleArg + QLatin1Char(')');
         if (t == QLatin1String("date"))
             e = QStringLiteral("date_trunc('day', ") + e + QLatin1Char(')');
         return {e, Type::Date};
     }
-    if (t == QLatin1String("varchar") || t == QLatin1String("nvarchar") || t == QLatin1String("char") ||
-        t == QLatin1String("nchar") || t == QLatin1String("text") || t == QLatin1String("ntext") ||
-        t == QLatin1String("sysname")) {
+    if (isTextType(t)) {
         int size = 30;
         if (t == QLatin1String("text") || t == QLatin1String("ntext") ||
             sizes.value(0) == QLatin1String("MAX"))
@@ -669,17 +680,14 @@ Expr Rewriter::castTo(const QList<Node> &type, const Expr &x, const QString &sty
     const QString styleArg = style.isEmpty() ? QStringLiteral("0") : style;
     if (t_pg)
         return castToPg(t, typeName, sizes, x, styleArg);
-    if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") || t == QLatin1String("date") ||
-        t == QLatin1String("datetime2")) {
+    if (isDateType(t)) {
         QString e =
             QStringLiteral("tsql_datetime(") + x.text + QStringLiteral(", ") + styleArg + QLatin1Char(')');
         if (t == QLatin1String("date"))
             e = QStringLiteral("tsql_dateonly(") + e + QLatin1Char(')');
         return {e, Type::Date};
     }
-    if (t == QLatin1String("varchar") || t == QLatin1String("nvarchar") || t == QLatin1String("char") ||
-        t == QLatin1String("nchar") || t == QLatin1String("text") || t == QLatin1String("ntext") ||
-        t == QLatin1String("sysname")) {
+    if (isTextType(t)) {
         QString text;
         if (x.type == Type::Date)
             text = QStringLiteral("tsql_datetext(") + x.text + QStringLiteral(", ") + styleArg +
