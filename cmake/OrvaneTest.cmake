@@ -12,3 +12,16 @@ function(orvane_add_test name)
       ${ORVANE_SANITIZER_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
+
+# orvane_add_server_run(<ctest name> FUNCTIONS ...)
+# Runs the named test functions of an existing test program again with its fixture
+# databases on the PostgreSQL test server (ctest name <name>_server).
+function(orvane_add_server_run name)
+  cmake_parse_arguments(T "" "" "FUNCTIONS" ${ARGN})
+  add_test(NAME ${name}_server
+           COMMAND dbus-run-session --config-file=${CMAKE_BINARY_DIR}/test-session.conf -- $<TARGET_FILE:test_${name}>
+                   ${T_FUNCTIONS})
+  set(env QT_QPA_PLATFORM=offscreen ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} ORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}
+      ORVANE_TEST_BACKEND=postgresql ${ORVANE_SANITIZER_ENV})
+  set_tests_properties(${name}_server PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

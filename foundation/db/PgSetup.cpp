@@ -40,6 +40,21 @@ struct PgLink {
             failWith(message.isEmpty() ? error() : message);
     }
 
+    QVariant value(const QString &sql) const
+    {
+        PGresult *r = PQexec(conn, sql.toUtf8().constData());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const QString message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            PQclear(r);
+            failWith(message);
+        }
+        QVariant out;
+        if (PQntuples(r) > 0 && PQnfields(r) > 0 && !PQgetisnull(r, 0, 0))
+            out = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        return out;
+    }
+
     QList<QStringList> rows(const QString &sql) const
     {
         PGresult *r = PQexec(conn, sql.toUtf8().constData());
@@ -197,6 +212,11 @@ void createPgDatabase(const PgServer &server, const QString &name, const QString
 void execPg(const PgServer &server, const QString &database, const QString &script)
 {
     connectTo(server, database)->exec(script);
+}
+
+QVariant valuePg(const PgServer &server, const QString &database, const QString &sql)
+{
+    return connectTo(server, database)->value(sql);
 }
 
 void copySqliteToPg(const QString &sqliteFile, const PgServer &server, const QString &database)

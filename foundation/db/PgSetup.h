@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace orvane {
 
@@ -25,6 +26,10 @@ void copySqliteToPg(const QString &sqliteFile, const PgServer &server, const QSt
 
 // Runs one script on the database (maintenance: ANALYZE, checks). Throws OrvaneError.
 void execPg(const PgServer &server, const QString &database, const QString &script);
+
+// The first column of the first row of a query in the server's own dialect, as text; null
+// when there is no row or the value is NULL (checks and tools). Throws OrvaneError.
+QVariant valuePg(const PgServer &server, const QString &database, const QString &sql);
 
 // The connection string for a database of that server.
 QString pgConnectionString(const PgServer &server, const QString &database);

@@ -53,6 +53,7 @@ FakeMain::FakeMain()
     : m_db(m_env, QString::fromUtf8(kRequestsFixtureSql) + QString::fromUtf8(kFaultTriggersSql)),
       m_savedDataHome(qgetenv("XDG_DATA_HOME"))
 {
+    addServerFaultTriggers(m_db);
     user = QStringLiteral("Ana Costa");
     QDir().mkpath(userData());
     qputenv("XDG_DATA_HOME", QFile::encodeName(userData()));
@@ -73,7 +74,7 @@ QString FakeMain::userData() const
 
 QVariant FakeMain::raw(const QString &sql)
 {
-    return sqliteValue(m_db.licFile(), sql);
+    return m_db.rawLic(sql);
 }
 
 QVariant FakeMain::value(const QString &sql)

@@ -29,7 +29,7 @@ public:
     TestDatabase &db() { return m_db; }
     // One value of one row, for checking what a statement wrote.
     QVariant value(const QString &sql);
-    // The same in SQLite's own dialect, read from the file.
+    // The same in the back end's own dialect, past the application's connection.
     QVariant raw(const QString &sql);
     // The user's own data folder (drafts live under it) of this test case.
     QString userData() const;

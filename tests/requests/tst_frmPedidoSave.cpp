@@ -169,6 +169,8 @@ private Q_SLOTS:
 
     void init()
     {
+        if (!testBackendReady())
+            return;
         m_main = std::make_unique<FakeMain>();
         m_ui = std::make_unique<ScriptedUi>();
         m_clock = std::make_unique<ManualClock>(kNow);

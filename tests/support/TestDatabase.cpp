@@ -53,6 +53,82 @@ TestDatabase::TestDatabase(TestEnv &env, const QString &licSql, const QString &m
     Q_UNUSED(env); // its variables are what EmbeddedDatabaseFolder() reads
     m_folder = EmbeddedDatabaseFolder();
     create(m_folder, licSql, mainSql);
+    if (testBackend() != Backend::Postgres)
+        return;
+    if (!PgTestServer::fromEnvironment())
+        fail(QStringLiteral("ORVANE_TEST_BACKEND=postgresql without a server (ORVANE_TEST_PG)"));
+    const QString types = PgTestServer::schema(QStringLiteral("tsql.sql"));
+    m_pgLic = std::make_unique<PgTestDatabase>(
+        QStringLiteral("lic"), QStringList{types, PgTestServer::schema(QStringLiteral("licserver.sql"))},
+        licFile());
+    m_pgMain = std::make_unique<PgTestDatabase>(
+        QStringLiteral("main"), QStringList{types, PgTestServer::schema(QStringLiteral("nextrel.sql"))},
+        mainFile());
+}
+
+TestDatabase::~TestDatabase() = default;
+
+QString TestDatabase::licString() const
+{
+    return m_pgLic ? m_pgLic->connectionString() : licString(m_folder);
+}
+
+QString TestDatabase::mainString() const
+{
+    return m_pgMain ? m_pgMain->connectionString() : mainString(m_folder);
+}
+
+void TestDatabase::execLic(const QString &sql) const
+{
+    if (m_pgLic)
+        m_pgLic->exec(sql);
+    else
+        exec(licFile(), sql);
+}
+
+void TestDatabase::execMain(const QString &sql) const
+{
+    if (m_pgMain)
+        m_pgMain->exec(sql);
+    else
+        exec(mainFile(), sql);
+}
+
+QVariant TestDatabase::rawLic(const QString &sqliteSql, const QString &pgSql) const
+{
+    if (m_pgLic)
+        return m_pgLic->value(pgSql.isEmpty() ? sqliteSql : pgSql);
+    return sqliteValue(licFile(), sqliteSql);
+}
+
+QVariant sqliteValue(const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QVariant value;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            switch (sqlite3_column_type(stmt, 0)) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                value = qint64(sqlite3_column_int64(stmt, 0));
+                break;
+            case SQLITE_FLOAT:
+                value = sqlite3_column_double(stmt, 0);
+                break;
+            default:
+                value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            }
+        } else if (!stmt) {
+            qWarning("sqliteValue: %s", sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
 }
 
 void TestDatabase::create(const QString &folder, const QString &licSql, const QString &mainSql)
@@ -110,6 +186,16 @@ void TestDatabase::exec(const QString &file, const QString &sql)
 QString backendName(Backend b)
 {
     return b == Backend::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
+}
+
+Backend testBackend()
+{
+    return qgetenv("ORVANE_TEST_BACKEND") == "postgresql" ? Backend::Postgres : Backend::Sqlite;
+}
+
+bool testBackendReady()
+{
+    return testBackend() != Backend::Postgres || PgTestServer::requireOrSkip();
 }
 
 std::optional<PgServer> PgTestServer::fromEnvironment()
@@ -200,11 +286,57 @@ PgTestDatabase::PgTestDatabase(const QString &stem, const QStringList &scripts, 
 PgTestDatabase::~PgTestDatabase()
 {
     PgTestServer::dropDatabase(m_name);
+    if (!m_snapshot.isEmpty())
+        PgTestServer::dropDatabase(m_snapshot);
 }
 
 QString PgTestDatabase::connectionString() const
 {
     return pgConnectionString(*PgTestServer::fromEnvironment(), m_name);
+}
+
+void PgTestDatabase::exec(const QString &sql) const
+{
+    try {
+        execPg(*PgTestServer::fromEnvironment(), m_name, sql);
+    } catch (const OrvaneError &e) {
+        fail(m_name + QStringLiteral(": ") + e.description());
+    }
+}
+
+QVariant PgTestDatabase::value(const QString &sql) const
+{
+    try {
+        return valuePg(*PgTestServer::fromEnvironment(), m_name, sql);
+    } catch (const OrvaneError &e) {
+        fail(m_name + QStringLiteral(": ") + e.description());
+    }
+}
+
+// A template copy is a file copy on the server: far quicker than making the database again.
+void PgTestDatabase::snapshot()
+{
+    m_snapshot = m_name + QStringLiteral("_snapshot");
+    PgTestServer::dropDatabase(m_snapshot);
+    const QString sql = QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(m_snapshot, m_name);
+    try {
+        execPg(*PgTestServer::fromEnvironment(), QStringLiteral("postgres"), sql);
+    } catch (const OrvaneError &e) {
+        fail(e.description());
+    }
+}
+
+void PgTestDatabase::restore() const
+{
+    if (m_snapshot.isEmpty())
+        fail(QStringLiteral("no snapshot of ") + m_name);
+    PgTestServer::dropDatabase(m_name);
+    const QString sql = QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(m_name, m_snapshot);
+    try {
+        execPg(*PgTestServer::fromEnvironment(), QStringLiteral("postgres"), sql);
+    } catch (const OrvaneError &e) {
+        fail(e.description());
+    }
 }
 
 } // namespace orvane::test

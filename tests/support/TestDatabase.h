@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace orvane::test {
@@ -11,6 +13,13 @@ namespace orvane::test {
 // The back ends a database-level test runs on.
 enum class Backend { Sqlite, Postgres };
 QString backendName(Backend b);
+
+// The back end of this run of a test program: ORVANE_TEST_BACKEND=postgresql moves the
+// fixture databases of TestDatabase onto the test server; anything else is SQLite.
+Backend testBackend();
+// For init() or initTestCase(): true when the run's back end is there; otherwise the
+// test is skipped, or fails under CI (see PgTestServer::requireOrSkip).
+bool testBackendReady();
 
 // The throwaway PostgreSQL server scripts/test.sh starts (ORVANE_TEST_PG, a connection string
 // without a catalog). Without one a test that needs it is skipped, except under CI, where
@@ -40,9 +49,15 @@ public:
     PgTestDatabase &operator=(const PgTestDatabase &) = delete;
     QString name() const { return m_name; }
     QString connectionString() const;
+    void exec(const QString &sql) const;
+    QVariant value(const QString &sql) const;
+    // A copy of the database as it is now (a template of the server), and back to it.
+    void snapshot();
+    void restore() const;
 
 private:
     QString m_name;
+    QString m_snapshot;
 };
 
 class TestEnv;
@@ -51,19 +66,28 @@ class TestEnv;
 // source tree named by ORVANE_SOURCE_DIR), plus optional fixture SQL in SQLite's own
 // dialect (datetime('now', 'localtime', '-1 day') for relative dates). Any failure
 // prints the SQLite message and throws, so the test fails at the fixture.
+// When the run's back end is the server, both files are then copied into two databases
+// of it, and the connection strings, execLic/execMain and rawLic go there.
 class TestDatabase {
 public:
     // Creates both files where the default definitions look (the common application
     // data folder of env), so the application's own connection strings find them.
     explicit TestDatabase(TestEnv &env, const QString &licSql = {}, const QString &mainSql = {});
+    ~TestDatabase();
 
+    bool onServer() const { return m_pgLic != nullptr; }
+    PgTestDatabase *serverLic() const { return m_pgLic.get(); }
     QString folder() const { return m_folder; }
     QString licFile() const { return licFile(m_folder); }
     QString mainFile() const { return mainFile(m_folder); }
-    QString licString() const { return licString(m_folder); }
-    QString mainString() const { return mainString(m_folder); }
-    void execLic(const QString &sql) const { exec(licFile(), sql); }
-    void execMain(const QString &sql) const { exec(mainFile(), sql); }
+    QString licString() const;
+    QString mainString() const;
+    // Statements that read the same in both dialects (plain INSERT, UPDATE, DELETE).
+    void execLic(const QString &sql) const;
+    void execMain(const QString &sql) const;
+    // One value of the licence database in the back end's own dialect, past the
+    // application's connection; pgSql when the server's words differ from SQLite's.
+    QVariant rawLic(const QString &sqliteSql, const QString &pgSql = {}) const;
 
     // Replaces Licserver.db and Nextrel.db in folder (created if needed).
     static void create(const QString &folder, const QString &licSql = {}, const QString &mainSql = {});
@@ -78,6 +102,14 @@ public:
 
 private:
     QString m_folder;
+    std::unique_ptr<PgTestDatabase> m_pgLic;
+    std::unique_ptr<PgTestDatabase> m_pgMain;
 };
+
+// The first column of the first row of a statement in SQLite's own dialect, read straight
+// from the file (for checks the T-SQL of the application has no words for); null when no row.
+// Text columns compare under the application's own collation, which this reader lacks:
+// compare them through the application's connection instead.
+QVariant sqliteValue(const QString &file, const QString &sql);
 
 } // namespace orvane::test

@@ -51,34 +51,40 @@ WHEN NEW.activo = 0 AND OLD.activo <> 0 AND EXISTS (SELECT 1 FROM test_fault WHE
 BEGIN SELECT RAISE(ABORT, 'injected fault: reset'); END;
 )sql";
 
-QVariant sqliteValue(const QString &file, const QString &sql)
+// The same points for the server, made in the copy of the fixture.
+const char *const kServerFaultTriggersSql = R"sql(
+CREATE TABLE test_fault (point text);
+CREATE FUNCTION test_fault_raise() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM test_fault WHERE point = TG_ARGV[0]) THEN
+    RAISE EXCEPTION 'injected fault: %', TG_ARGV[0];
+  END IF;
+  RETURN NEW;
+END $$;
+CREATE TRIGGER test_fault_insert BEFORE INSERT ON tbAssist
+FOR EACH ROW EXECUTE FUNCTION test_fault_raise('insert');
+CREATE TRIGGER test_fault_journal BEFORE INSERT ON tbAssist_Details
+FOR EACH ROW EXECUTE FUNCTION test_fault_raise('journal');
+CREATE TRIGGER test_fault_update BEFORE UPDATE ON tbAssist FOR EACH ROW
+WHEN (NEW.descrit IS DISTINCT FROM OLD.descrit OR NEW.descrit_closed IS DISTINCT FROM OLD.descrit_closed
+      OR NEW.cliente_main_id IS DISTINCT FROM OLD.cliente_main_id)
+EXECUTE FUNCTION test_fault_raise('update');
+CREATE TRIGGER test_fault_total BEFORE UPDATE ON tbAssist FOR EACH ROW
+WHEN (NEW.duracao IS DISTINCT FROM OLD.duracao) EXECUTE FUNCTION test_fault_raise('total');
+CREATE TRIGGER test_fault_start BEFORE UPDATE ON tbAssist FOR EACH ROW
+WHEN (NEW.activo_data_inicio IS NOT NULL AND OLD.activo_data_inicio IS NULL)
+EXECUTE FUNCTION test_fault_raise('start');
+CREATE TRIGGER test_fault_pause BEFORE UPDATE ON tbAssist FOR EACH ROW
+WHEN (NEW.activo = 1 AND NEW.activo_data_inicio IS NULL AND OLD.activo_data_inicio IS NOT NULL)
+EXECUTE FUNCTION test_fault_raise('pause');
+CREATE TRIGGER test_fault_reset BEFORE UPDATE ON tbAssist FOR EACH ROW
+WHEN (NEW.activo = 0 AND OLD.activo <> 0) EXECUTE FUNCTION test_fault_raise('reset');
+)sql";
+
+void addServerFaultTriggers(const TestDatabase &db)
 {
-    sqlite3 *db = nullptr;
-    QVariant value;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW) {
-            switch (sqlite3_column_type(stmt, 0)) {
-            case SQLITE_NULL:
-                break;
-            case SQLITE_INTEGER:
-                value = qint64(sqlite3_column_int64(stmt, 0));
-                break;
-            case SQLITE_FLOAT:
-                value = sqlite3_column_double(stmt, 0);
-                break;
-            default:
-                value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-            }
-        } else if (!stmt) {
-            qWarning("sqliteValue: %s", sqlite3_errmsg(db));
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return value;
+    if (db.onServer())
+        db.execLic(QString::fromUtf8(kServerFaultTriggersSql));
 }
 
 void armFault(const TestDatabase &db, const QString &point)
@@ -118,9 +124,13 @@ QDateTime InterleavingClock::now() const
     return ManualClock::now();
 }
 
-DatabaseSnapshot::DatabaseSnapshot(const QString &file)
-    : m_file(file), m_copy(file + QStringLiteral(".snapshot"))
+DatabaseSnapshot::DatabaseSnapshot(TestDatabase &db)
+    : m_server(db.serverLic()), m_file(db.licFile()), m_copy(m_file + QStringLiteral(".snapshot"))
 {
+    if (m_server) {
+        m_server->snapshot();
+        return;
+    }
     QFile::remove(m_copy);
     if (!QFile::copy(m_file, m_copy))
         qFatal("cannot copy %s", qPrintable(m_file));
@@ -129,9 +139,10 @@ DatabaseSnapshot::DatabaseSnapshot(const QString &file)
 WorkFixture::WorkFixture()
     : m_env(std::make_unique<TestEnv>()),
       m_db(std::make_unique<TestDatabase>(*m_env, QString::fromUtf8(kWorkFixtureSql) +
-                                                      QString::fromUtf8(kFaultTriggersSql))),
-      m_snapshot(std::make_unique<DatabaseSnapshot>(m_db->licFile()))
+                                                      QString::fromUtf8(kFaultTriggersSql)))
 {
+    addServerFaultTriggers(*m_db);
+    m_snapshot = std::make_unique<DatabaseSnapshot>(*m_db);
 }
 
 // The snapshot goes before the database, the database before its folders.
@@ -151,6 +162,10 @@ void WorkFixture::restore(std::unique_ptr<ManualClock> &clock) const
 
 void DatabaseSnapshot::restore() const
 {
+    if (m_server) {
+        m_server->restore();
+        return;
+    }
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(m_file + QLatin1String(suffix));
     if (!QFile::copy(m_copy, m_file))

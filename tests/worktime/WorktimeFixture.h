@@ -29,10 +29,11 @@ extern const char *const kWorkFixtureSql;
 // one from the schema costs far more than copying the file.
 class DatabaseSnapshot {
 public:
-    explicit DatabaseSnapshot(const QString &file);
+    explicit DatabaseSnapshot(TestDatabase &db);
     void restore() const;
 
 private:
+    PgTestDatabase *m_server = nullptr;
     QString m_file;
     QString m_copy;
 };
@@ -63,12 +64,6 @@ public:
 // The journal of a request: "tecnico:minutes" per row, in insertion order.
 QStringList journal(Connection &cn, int assistId);
 
-// The first column of the first row of a statement in SQLite's own dialect, read straight
-// from the file (for checks the T-SQL of the application has no words for); null when no row.
-// Text columns compare under the application's own collation, which this reader lacks:
-// compare them through the application's connection instead.
-QVariant sqliteValue(const QString &file, const QString &sql);
-
 // Fault injection on a fixture database: each point is a trigger that makes one kind of
 // statement fail while the point is armed. Made part of the file once; armed and disarmed
 // by the test around the action it breaks.
@@ -79,6 +74,9 @@ QVariant sqliteValue(const QString &file, const QString &sql);
 //   "pause"   : an UPDATE of tbAssist that clears the start of an open counter
 //   "reset"   : an UPDATE of tbAssist that closes an open counter
 extern const char *const kFaultTriggersSql;
+// Makes the same points in the server's copy of the fixture (nothing on SQLite); call once
+// the database is made.
+void addServerFaultTriggers(const TestDatabase &db);
 void armFault(const TestDatabase &db, const QString &point);
 void disarmFaults(const TestDatabase &db);
 

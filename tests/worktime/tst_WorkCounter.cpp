@@ -76,6 +76,8 @@ private:
 
 void TestWorkCounter::initTestCase()
 {
+    if (!testBackendReady())
+        return;
     m_fx = std::make_unique<WorkFixture>();
     m_db = &m_fx->db();
 }
@@ -378,12 +380,16 @@ void TestWorkCounter::act(WorkCounter &counter, const QString &action) const
 
 QString TestWorkCounter::state()
 {
-    return sqliteValue(
-               m_db->licFile(),
-               QStringLiteral("SELECT coalesce(activo, 'null') || '|' || coalesce(activo_data_inicio, "
-                              "'null') || '|' || coalesce(activo_user, 'null') || '|' || "
-                              "coalesce(duracao, 'null') FROM tbAssist WHERE assist_id = %1")
-                   .arg(kId))
+    return m_db
+        ->rawLic(QStringLiteral("SELECT coalesce(activo, 'null') || '|' || coalesce(activo_data_inicio, "
+                                "'null') || '|' || coalesce(activo_user, 'null') || '|' || "
+                                "coalesce(duracao, 'null') FROM tbAssist WHERE assist_id = %1")
+                     .arg(kId),
+                 QStringLiteral("SELECT coalesce(activo::text, 'null') || '|' || "
+                                "coalesce(to_char(activo_data_inicio, 'YYYY-MM-DD HH24:MI:SS'), 'null') || "
+                                "'|' || coalesce(activo_user::text, 'null') || '|' || "
+                                "coalesce(duracao::text, 'null') FROM tbAssist WHERE assist_id = %1")
+                     .arg(kId))
         .toString();
 }
 
