@@ -101,6 +101,27 @@ QVariant TestDatabase::rawLic(const QString &sqliteSql, const QString &pgSql) co
     return sqliteValue(licFile(), sqliteSql);
 }
 
+void TestDatabase::goOffline() const
+{
+    if (m_pgLic) {
+        m_pgLic->acceptConnections(false);
+        m_pgMain->acceptConnections(false);
+        return;
+    }
+    removeDatabase(licFile());
+    removeDatabase(mainFile());
+}
+
+void TestDatabase::comeBack() const
+{
+    if (m_pgLic) {
+        m_pgLic->acceptConnections(true);
+        m_pgMain->acceptConnections(true);
+        return;
+    }
+    create(m_folder);
+}
+
 QVariant sqliteValue(const QString &file, const QString &sql)
 {
     sqlite3 *db = nullptr;
@@ -319,6 +340,20 @@ void PgTestDatabase::snapshot()
     m_snapshot = m_name + QStringLiteral("_snapshot");
     PgTestServer::dropDatabase(m_snapshot);
     const QString sql = QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(m_snapshot, m_name);
+    try {
+        execPg(*PgTestServer::fromEnvironment(), QStringLiteral("postgres"), sql);
+    } catch (const OrvaneError &e) {
+        fail(e.description());
+    }
+}
+
+void PgTestDatabase::acceptConnections(bool accept) const
+{
+    QString sql =
+        QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS %2").arg(m_name, accept ? "true" : "false");
+    if (!accept)
+        sql += QStringLiteral("; SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
+                   .arg(m_name);
     try {
         execPg(*PgTestServer::fromEnvironment(), QStringLiteral("postgres"), sql);
     } catch (const OrvaneError &e) {

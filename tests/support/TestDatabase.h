@@ -54,6 +54,7 @@ public:
     // A copy of the database as it is now (a template of the server), and back to it.
     void snapshot();
     void restore() const;
+    void acceptConnections(bool accept) const;
 
 private:
     QString m_name;
@@ -88,6 +89,11 @@ public:
     // One value of the licence database in the back end's own dialect, past the
     // application's connection; pgSql when the server's words differ from SQLite's.
     QVariant rawLic(const QString &sqliteSql, const QString &pgSql = {}) const;
+    // The databases become unreachable, as when the server goes down (SQLite: the files go;
+    // the server: it refuses connections and ends the open sessions), and come back (SQLite:
+    // fresh empty files; the server: as they were).
+    void goOffline() const;
+    void comeBack() const;
 
     // Replaces Licserver.db and Nextrel.db in folder (created if needed).
     static void create(const QString &folder, const QString &licSql = {}, const QString &mainSql = {});

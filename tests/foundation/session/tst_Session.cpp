@@ -178,6 +178,8 @@ private:
 
 void TestSession::init()
 {
+    if (!orvane::test::testBackendReady())
+        return;
     m_env = std::make_unique<TestEnv>();
     m_ui = std::make_unique<ScriptedUi>();
     m_script = DialogScript{};
@@ -402,12 +404,12 @@ void TestSession::testConnection()
 void TestSession::keepTryingWaitsForTheUser()
 {
     TestDatabase db(*m_env);
-    removeDatabaseFiles(db.licFile());
+    db.goOffline();
     int answers = 0;
     m_script.answer = [&] {
         // The server comes back only after the user has been asked twice.
         if (++answers == 2)
-            TestDatabase::create(db.folder());
+            db.comeBack();
         return true;
     };
 
@@ -424,7 +426,7 @@ void TestSession::keepTryingWithoutDialogGivesUp()
 {
     setServerDialogFactory({});
     TestDatabase db(*m_env);
-    removeDatabaseFiles(db.licFile());
+    db.goOffline();
 
     Connection cn;
     QString cs = db.licString();
@@ -461,13 +463,13 @@ void TestSession::guard()
     cn.setConnectionString(db.mainString());
     cn.open();
     if (lost)
-        removeDatabaseFiles(db.mainFile());
+        db.goOffline();
 
     qsizetype asked = 0;
     m_script.answer = [&] {
         const bool again = answers.value(asked++);
         if (again && asked == answers.size())
-            TestDatabase::create(db.folder());
+            db.comeBack();
         return again;
     };
     QList<QStringList> reports;
@@ -502,7 +504,7 @@ void TestSession::guardReportsUnexpectedErrors()
     TestDatabase db(*m_env);
     Connection cn;
     cn.open(db.mainString());
-    removeDatabaseFiles(db.mainFile());
+    db.goOffline();
     setServerDialogFactory(
         [&]() -> std::unique_ptr<ServerDialog> { throw OrvaneError(number, description); });
     QList<QStringList> reports;
@@ -519,7 +521,7 @@ void TestSession::guardIgnoresNestedCalls()
     TestDatabase db(*m_env);
     Connection cn;
     cn.open(db.mainString());
-    removeDatabaseFiles(db.mainFile());
+    db.goOffline();
 
     Connection other; // closed: on its own it would ask the user
     other.setConnectionString(db.mainString());
@@ -603,7 +605,7 @@ void TestSession::widgetDialogRetriesUntilConnected()
 {
     installWidgetServerDialog();
     TestDatabase db(*m_env);
-    removeDatabaseFiles(db.licFile());
+    db.goOffline();
 
     QStringList seen;
     QTimer user;
@@ -613,7 +615,7 @@ void TestSession::widgetDialogRetriesUntilConnected()
             auto *button = dlg ? dlg->findChild<QPushButton *>(QStringLiteral("Command1")) : nullptr;
             if (dlg && dlg->isVisible() && button->isEnabled()) {
                 seen << dlg->windowTitle();
-                TestDatabase::create(db.folder());
+                db.comeBack();
                 button->click();
             }
         }
