@@ -344,12 +344,14 @@ void TestConnection::statementsOnlyTheDriverWords()
     QCOMPARE(cn.state(), Connection::Open);
 }
 
+// This and the next run on the server too (ORVANE_TEST_BACKEND).
 void TestConnection::recordsetNavigation()
 {
-    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
-    execRaw(fx.path(), QStringLiteral("INSERT INTO notes (id) VALUES (1), (2);"));
+    if (!testBackendReady())
+        return;
+    MiniDatabase db(testBackend(), QStringLiteral("INSERT INTO notes (id) VALUES (1), (2);"));
     Connection cn;
-    cn.open(fx.connectionString());
+    cn.open(db.connectionString());
 
     Recordset empty = cn.execute(QStringLiteral("SELECT id FROM notes WHERE id > 5"));
     QVERIFY(empty.isOpen());
@@ -379,10 +381,12 @@ void TestConnection::recordsetNavigation()
 
 void TestConnection::writeWhileReading()
 {
-    SqliteFixture fx(QString::fromUtf8(kMiniSchema));
-    execRaw(fx.path(), QStringLiteral("INSERT INTO notes (id, n) VALUES (1, 0), (2, 0), (3, 0);"));
+    if (!testBackendReady())
+        return;
+    MiniDatabase db(testBackend(),
+                    QStringLiteral("INSERT INTO notes (id, n) VALUES (1, 0), (2, 0), (3, 0);"));
     Connection cn;
-    cn.open(fx.connectionString());
+    cn.open(db.connectionString());
     Recordset rs = cn.execute(QStringLiteral("SELECT id FROM notes"));
     while (!rs.eof()) {
         cn.execute("UPDATE notes SET n = 1 WHERE id = " + rs.field(QStringLiteral("id")).toString());
