@@ -19,9 +19,11 @@
 
 #include <QRegularExpression>
 
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -126,6 +128,32 @@ QVariant isoTextToDateTime(const QVariant &v)
     return dt.isValid() ? QVariant(dt) : v;
 }
 
+// A PostgreSQL date or timestamp in the ISO output style: "yyyy-MM-dd", or with
+// " HH:mm:ss" and up to six decimals of a second (kept to the millisecond, as the server's
+// datetime is). "infinity" and years beyond 9999 stay text.
+QVariant serverTimestamp(const QString &s)
+{
+    const qsizetype n = s.size();
+    if (n == 10 || n == 19)
+        return isoTextToDateTime(QVariant(s));
+    if (n < 21 || s.at(19) != u'.')
+        return QVariant(s);
+    const QVariant whole = isoTextToDateTime(QVariant(s.left(19)));
+    if (whole.typeId() != QMetaType::QDateTime)
+        return QVariant(s);
+    int ms = 0;
+    for (qsizetype i = 20; i < n; ++i) {
+        const char16_t ch = s.at(i).unicode();
+        if (ch < u'0' || ch > u'9')
+            return QVariant(s);
+        if (i < 23)
+            ms = ms * 10 + (ch - u'0');
+    }
+    for (qsizetype i = std::min<qsizetype>(n, 23); i < 23; ++i)
+        ms *= 10;
+    return QVariant(whole.toDateTime().addMSecs(ms));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +166,7 @@ struct Recordset::Impl {
     // Rows are kept flat (row * columns + column) in small cells; texts and blobs sit in one
     // byte buffer. A long list then costs a few allocations instead of one per value, and a
     // value becomes a QVariant only when it is read.
-    enum class Kind : quint8 { Null, Integer, Real, Text, Blob, Variant };
+    enum class Kind : quint8 { Null, Integer, Real, Text, Blob, Variant, ServerDate };
     struct Cell {
         Kind kind = Kind::Null;
         quint32 size = 0; // bytes of a text or blob
@@ -204,8 +232,36 @@ struct Recordset::Impl {
             const QVariant &v = variants.at(c.at);
             return v.typeId() == QMetaType::QString ? textValue(column, v.toString()) : v;
         }
+        case Kind::ServerDate: {
+            const QString s = QString::fromLatin1(bytes.data() + c.at, c.size);
+            auto it = dates.constFind(s);
+            if (it == dates.constEnd())
+                it = dates.insert(s, serverTimestamp(s));
+            return *it;
+        }
         }
         return QVariant();
+    }
+
+    // A cell of text: a text, a number or a date as the server wrote it.
+    void addBytes(Kind kind, const char *data, qsizetype size)
+    {
+        Cell c;
+        c.kind = kind;
+        c.at = qsizetype(bytes.size());
+        c.size = quint32(size);
+        bytes.append(data, size_t(size));
+        cells.push_back(c);
+    }
+    void addNumber(Kind kind, qint64 integer, double real)
+    {
+        Cell c;
+        c.kind = kind;
+        if (kind == Kind::Integer)
+            c.integer = integer;
+        else
+            c.real = real;
+        cells.push_back(c);
     }
 };
 
@@ -400,21 +456,24 @@ struct Connection::Impl {
     // A failed statement on a link that is gone: the server stopped, restarted or dropped us.
     bool isBroken(const QSqlError &e) const
     {
-        if (postgres) {
-            if (!pgHandle || PQstatus(pgHandle) != CONNECTION_OK)
-                return true;
-            // The server's word that it ended the session (shutdown, restart, administrator)
-            // arrives before libpq sees the socket close.
-            const QString state = e.nativeErrorCode();
-            if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
-                return true;
-            const QString text = e.databaseText() + QLatin1Char(' ') + e.driverText();
-            return text.contains(QLatin1String("server closed the connection"), Qt::CaseInsensitive) ||
-                   text.contains(QLatin1String("terminating connection"), Qt::CaseInsensitive) ||
-                   text.contains(QLatin1String("no connection to the server"), Qt::CaseInsensitive);
-        }
+        if (postgres)
+            return serverLinkIsBroken(e.nativeErrorCode(),
+                                      e.databaseText() + QLatin1Char(' ') + e.driverText());
         return odbcErrorIsBroken(e);
     }
+    bool serverLinkIsBroken(const QString &state, const QString &text) const
+    {
+        if (!pgHandle || PQstatus(pgHandle) != CONNECTION_OK)
+            return true;
+        // The server's word that it ended the session (shutdown, restart, administrator)
+        // arrives before libpq sees the socket close.
+        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+            return true;
+        return text.contains(QLatin1String("server closed the connection"), Qt::CaseInsensitive) ||
+               text.contains(QLatin1String("terminating connection"), Qt::CaseInsensitive) ||
+               text.contains(QLatin1String("no connection to the server"), Qt::CaseInsensitive);
+    }
+    void executeLibpq(const QString &text, Recordset::Impl &rs, qint64 *affected);
     QSqlError runPragma(const QString &sql);
     void readSchemaTypes();
     static void identityFunction(sqlite3_context *ctx, int, sqlite3_value **)
@@ -797,7 +856,7 @@ void Connection::Impl::executePostgres(const QString &tsql, const TsqlTranslatio
     }
     if (t.returnsIdentity) {
         Recordset::Impl keys;
-        executeQt(t.text, keys, nullptr);
+        executeLibpq(t.text, keys, nullptr);
         identity.reset();
         for (keys.current = 0; keys.current < keys.rows; ++keys.current)
             identity = keys.cell(0).toLongLong();
@@ -805,7 +864,7 @@ void Connection::Impl::executePostgres(const QString &tsql, const TsqlTranslatio
             *affected = keys.rows;
         return;
     }
-    executeQt(t.text, rs, affected);
+    executeLibpq(t.text, rs, affected);
     if (rs.open) {
         restoreColumnSpelling(tsql, rs.columns);
         rs.index.clear();
@@ -892,6 +951,124 @@ void Connection::close()
 {
     // Closing twice is harmless: callers close "if open" and ignore errors anyway.
     d->release();
+}
+
+// Statements go to libpq on the driver's own session: the Qt driver would turn every value
+// into a QVariant at once (a date parsed per cell), which made long lists several times
+// slower than the server took to send them. Values stay as the server's text until read.
+void Connection::Impl::executeLibpq(const QString &text, Recordset::Impl &rs, qint64 *affected)
+{
+    std::unique_ptr<PGresult, void (*)(PGresult *)> r(PQexec(pgHandle, text.toUtf8().constData()), PQclear);
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        // The same text as the Qt driver gave: the server's message and its SQLSTATE.
+        const QString state = QString::fromLatin1(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE));
+        QString message = QString::fromUtf8(PQerrorMessage(pgHandle));
+        if (!state.isEmpty())
+            message += QStringLiteral("(%1)").arg(state);
+        message = message.trimmed();
+        if (message.isEmpty())
+            message = QStringLiteral("Erro desconhecido na base de dados.");
+        if (serverLinkIsBroken(state, message))
+            failBroken(message);
+        fail(kErrStatement, message);
+    }
+    if (status == PGRES_COMMAND_OK) {
+        if (affected)
+            *affected = QByteArray(PQcmdTuples(r.get())).toLongLong();
+        return;
+    }
+    if (affected)
+        *affected = -1;
+    using Kind = Recordset::Impl::Kind;
+    const int n = PQnfields(r.get());
+    const int rows = PQntuples(r.get());
+    std::vector<Kind> kinds(size_t(n), Kind::Text);
+    for (int i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(PQfname(r.get(), i));
+        rs.columns << name;
+        const QString key = name.toLower();
+        if (!rs.index.contains(key))
+            rs.index.insert(key, i);
+        // Type numbers of the server's built-in types (pg_type.dat); a domain or any other
+        // type comes as text.
+        switch (PQftype(r.get(), i)) {
+        case 16: // bool: flags are integers
+        case 20:
+        case 21:
+        case 23:
+        case 26:
+            kinds[size_t(i)] = Kind::Integer;
+            break;
+        case 700:
+        case 701:
+        case 1700: // numeric: as a number, as ADO gives decimals
+            kinds[size_t(i)] = Kind::Real;
+            break;
+        case 1082:
+        case 1114:
+            kinds[size_t(i)] = Kind::ServerDate;
+            break;
+        case 17:
+            kinds[size_t(i)] = Kind::Blob;
+            break;
+        case 1083: // time
+        case 1184: // timestamp with time zone
+            kinds[size_t(i)] = Kind::Variant;
+            break;
+        default:
+            break;
+        }
+    }
+    rs.cells.reserve(size_t(rows) * size_t(n));
+    size_t textBytes = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int i = 0; i < n; ++i)
+            textBytes += size_t(PQgetlength(r.get(), row, i));
+    }
+    rs.bytes.reserve(textBytes);
+    for (int row = 0; row < rows; ++row) {
+        for (int i = 0; i < n; ++i) {
+            if (PQgetisnull(r.get(), row, i)) {
+                rs.cells.emplace_back();
+                continue;
+            }
+            const char *value = PQgetvalue(r.get(), row, i);
+            const int length = PQgetlength(r.get(), row, i);
+            switch (kinds[size_t(i)]) {
+            case Kind::Integer:
+                rs.addNumber(Kind::Integer,
+                             value[0] == 't'   ? 1
+                             : value[0] == 'f' ? 0
+                                               : std::strtoll(value, nullptr, 10),
+                             0);
+                break;
+            case Kind::Real:
+                rs.addNumber(Kind::Real, 0, QByteArray::fromRawData(value, length).toDouble());
+                break;
+            case Kind::Blob: {
+                size_t size = 0;
+                unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &size);
+                rs.addBytes(Kind::Blob, reinterpret_cast<const char *>(raw), qsizetype(size));
+                PQfreemem(raw);
+                break;
+            }
+            case Kind::Variant: {
+                const QString s = QString::fromLatin1(value, length);
+                rs.addVariant(
+                    PQftype(r.get(), i) == 1083
+                        ? QVariant(QTime::fromString(s, Qt::ISODateWithMs))
+                        : QVariant(QDateTime::fromString(QString(s).replace(u' ', u'T'), Qt::ISODateWithMs)
+                                       .toLocalTime()));
+                break;
+            }
+            default:
+                rs.addBytes(kinds[size_t(i)], value, length);
+            }
+        }
+        ++rs.rows;
+    }
+    rs.open = true;
 }
 
 void Connection::Impl::executeQt(const QString &text, Recordset::Impl &rs, qint64 *affected)
