@@ -152,6 +152,10 @@ CREATE TABLE tbAssist (
 CREATE INDEX ix_tbAssist_open ON tbAssist (tecnico) INCLUDE (software, presente, terceiros) WHERE closed = 0;
 CREATE INDEX ix_tbAssist_open_reported ON tbAssist (date_reported) INCLUDE (software, presente, terceiros) WHERE closed = 0;
 CREATE INDEX ix_tbAssist_open_agendado ON tbAssist (date_agendado) INCLUDE (software, presente, terceiros) WHERE closed = 0;
+-- The counters of the third-party, software and on-site queues.
+CREATE INDEX ix_tbAssist_open_terceiros ON tbAssist (software, presente) WHERE closed = 0 AND terceiros <> 0;
+CREATE INDEX ix_tbAssist_open_software ON tbAssist (presente) WHERE closed = 0 AND software <> 0;
+CREATE INDEX ix_tbAssist_open_presente ON tbAssist (software) WHERE closed = 0 AND presente <> 0;
 -- The closed queue reads the latest deadlines first; same expression as data_limite below,
 -- in the order the statement asks for (descending, nulls last as the server sorts them).
 CREATE INDEX ix_tbAssist_limite ON tbAssist ((coalesce(date_for_close, date_reported + interval '2 days')) DESC NULLS LAST);
@@ -182,8 +186,7 @@ SELECT a.*, c.descrit AS cliente, u.descrit AS utilizador, t.descrit AS tipo,
        -- deadline: the one recorded, else two days after the report (the rule without a contract)
        l.data_limite,
        -- whole days past the deadline, at closing for a closed request, now for an open one; 0 when not late
-       CASE WHEN tsql_datediff('minute', l.data_limite, l.referencia) > 0
-            THEN tsql_datediff('minute', l.data_limite, l.referencia) / 1440 ELSE 0 END AS atrazo,
+       CASE WHEN m.minutos > 0 THEN m.minutos / 1440 ELSE 0 END AS atrazo,
        -- state in words: closed, counter running or paused, third party, scheduled, late, waiting
        CASE WHEN a.closed <> 0 THEN 'Concluído'
             WHEN a.activo <> 0 AND a.activo_data_inicio IS NOT NULL THEN 'Em curso'
@@ -202,7 +205,11 @@ LEFT JOIN tbClients_Main c ON c.cliente_main_id = a.cliente_main_id
 LEFT JOIN tbUtilizadores u ON u.utilizador_id = a.utilizador_id
 LEFT JOIN tbAssist_Tipos t ON t.tipo_id = a.tipo_id
 CROSS JOIN LATERAL (SELECT COALESCE(a.date_for_close, a.date_reported + interval '2 days') AS data_limite,
-                    CASE WHEN a.closed <> 0 THEN COALESCE(a.date_closed, LOCALTIMESTAMP(0)) ELSE LOCALTIMESTAMP(0) END AS referencia) l;
+                    CASE WHEN a.closed <> 0 THEN COALESCE(a.date_closed, LOCALTIMESTAMP(0)) ELSE LOCALTIMESTAMP(0) END AS referencia) l
+-- DATEDIFF(minute, data_limite, referencia), written out: a function call per row made the
+-- long queues several times slower.
+CROSS JOIN LATERAL (SELECT (extract(epoch FROM date_trunc('minute', l.referencia))
+                            - extract(epoch FROM date_trunc('minute', l.data_limite)))::bigint / 60 AS minutos) m;
 -- The customer with its contact line.
 CREATE VIEW vwClients_Main AS
 SELECT c.*,

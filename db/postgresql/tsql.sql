@@ -41,7 +41,10 @@ END $$;
 
 -- CONVERT(DATETIME, x, style): 101 mm/dd/yyyy, 103 dd/mm/yyyy, 104 dd.mm.yyyy, 105 dd-mm-yyyy,
 -- 102 yyyy.mm.dd; the others read the ISO forms the program writes.
-CREATE FUNCTION tsql_datetime(x text, style integer) RETURNS timestamp LANGUAGE plpgsql STABLE AS $$
+-- IMMUTABLE although the cast reads DateStyle: every session of the program sets 'ISO, YMD'
+-- and no index is built on it. It lets the server work out a date made of constants (the end
+-- of today in the queues) once, instead of once per row.
+CREATE FUNCTION tsql_datetime(x text, style integer) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     m text[];
     s text := btrim(x);

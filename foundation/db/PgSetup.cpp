@@ -327,7 +327,9 @@ void copySqliteToPg(const QString &sqliteFile, const PgServer &server, const QSt
                      quoteIdent(key.at(0))));
     }
     link->exec(QStringLiteral("COMMIT"));
-    link->exec(QStringLiteral("ANALYZE"));
+    // VACUUM as well: the visibility map of freshly copied tables lets the counters read
+    // their covering indexes alone.
+    link->exec(QStringLiteral("VACUUM (ANALYZE)"));
 }
 
 } // namespace orvane
