@@ -1,9 +1,13 @@
 // Times each statement three ways on the same files: through Connection (translation,
 // QtSql and our recordset), its translated text through the sqlite3 C API, and the same
-// statement written by hand in SQLite's dialect through the C API.
+// statement written by hand in SQLite's dialect through the C API. With --pg, four more on a
+// server holding the same data set: through Connection, the translated text through QPSQL
+// alone and through libpq alone, and the statement written by hand for PostgreSQL (libpq).
 //
 //   orvane-admin generate realistic --folder /tmp/bench
+//   orvane-admin generate realistic --provider postgresql --server H --user U --prefix real_
 //   orvane-bench --folder /tmp/bench [--runs 21] [--technician tec01] [--day yyyy-MM-dd] [--plans] [--cpu]
+//                [--pg "Data Source=H;User ID=U" --pg-prefix real_]
 
 #include "foundation/db/Connection.h"
 #include "foundation/db/ConnectionString.h"
@@ -18,9 +22,16 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
+#include <libpq-fe.h>
+#include <memory>
 #include <sqlite3.h>
 #include <time.h>
 #include <vector>
@@ -41,6 +52,7 @@ const QString kEndOfToday = QStringLiteral(
     "CONVERT(DATETIME, CAST(YEAR(GETDATE()) as varchar) + '-' + CAST(MONTH(GETDATE()) as varchar) + '-' + "
     "CAST(DAY(GETDATE()) as varchar) + ' 23:59:59',102)");
 const QString kEndOfTodaySqlite = QStringLiteral("strftime('%Y-%m-%d 23:59:59', 'now', 'localtime')");
+const QString kEndOfTodayPg = QStringLiteral("(CURRENT_DATE + TIME '23:59:59')");
 const QString kOpenNoSoftware = QStringLiteral(
     "closed = 0 AND (software is null OR software = 0) AND (presente is null OR presente = 0)");
 
@@ -211,6 +223,93 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// The same server database through libpq alone and through QPSQL alone; every value is
+// read, as text the way a recordset gets it.
+class PgRaw {
+public:
+    explicit PgRaw(const QString &connectionString)
+    {
+        const ConnectionTarget t = parseConnectionString(connectionString);
+        const QByteArray host = t.pgHost.toUtf8(),
+                         port = t.pgPort ? QByteArray::number(t.pgPort) : QByteArray(),
+                         db = t.pgDatabase.toUtf8(), user = t.pgUser.toUtf8(), pw = t.pgPassword.toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
+        const char *values[] = {host.constData(),
+                                port.isEmpty() ? nullptr : port.constData(),
+                                db.constData(),
+                                user.isEmpty() ? nullptr : user.constData(),
+                                pw.isEmpty() ? nullptr : pw.constData(),
+                                "UTF8",
+                                nullptr};
+        m_conn = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw OrvaneError(kErrInternal, QString::fromUtf8(PQerrorMessage(m_conn)));
+
+        m_name = QStringLiteral("bench-qpsql-") + t.pgDatabase;
+        QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        qdb.setHostName(t.pgHost);
+        if (t.pgPort)
+            qdb.setPort(t.pgPort);
+        qdb.setDatabaseName(t.pgDatabase);
+        qdb.setUserName(t.pgUser);
+        qdb.setPassword(t.pgPassword);
+        if (!qdb.open())
+            throw OrvaneError(kErrInternal, qdb.lastError().text());
+    }
+    ~PgRaw()
+    {
+        PQfinish(m_conn);
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    int runLibpq(const QString &sql)
+    {
+        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const QString message = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+            throw OrvaneError(kErrInternal, message + QStringLiteral(": ") + sql);
+        }
+        const int rows = PQntuples(r), columns = PQnfields(r);
+        std::vector<QVariantList> kept;
+        kept.reserve(rows);
+        for (int i = 0; i < rows; ++i) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int j = 0; j < columns; ++j)
+                row << (PQgetisnull(r, i, j)
+                            ? QVariant()
+                            : QVariant(QString::fromUtf8(PQgetvalue(r, i, j), PQgetlength(r, i, j))));
+            kept.push_back(std::move(row));
+        }
+        PQclear(r);
+        return rows;
+    }
+
+    int runQpsql(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            throw OrvaneError(kErrInternal, q.lastError().text() + QStringLiteral(": ") + sql);
+        std::vector<QVariantList> kept;
+        int rows = 0;
+        for (; q.next(); ++rows) {
+            QVariantList row;
+            const int columns = q.record().count();
+            for (int j = 0; j < columns; ++j)
+                row << q.value(j);
+            kept.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+private:
+    PGconn *m_conn = nullptr;
+    QString m_name;
+};
+
 int readAll(Connection &connection, const QString &sql)
 {
     Recordset rs = connection.execute(sql);
@@ -333,17 +432,21 @@ int main(int argc, char *argv[])
         const bool onServer = parser.isSet(pgOption);
         Connection pgLic;
         Connection pgMain;
+        std::unique_ptr<PgRaw> pgRawLic;
+        std::unique_ptr<PgRaw> pgRawMain;
         if (onServer) {
             const ConnectionPairs pairs =
                 parseConnectionPairs(parser.value(pgOption)).value_or(ConnectionPairs{});
-            const auto open = [&](Connection &cn, const QString &name) {
-                cn.open(postgresConnectionString(connectionValue(pairs, QStringLiteral("Data Source")),
-                                                 parser.value(pgPrefixOption) + name,
-                                                 connectionValue(pairs, QStringLiteral("User ID")),
-                                                 connectionValue(pairs, QStringLiteral("Password"))));
+            const auto cs = [&](const QString &name) {
+                return postgresConnectionString(connectionValue(pairs, QStringLiteral("Data Source")),
+                                                parser.value(pgPrefixOption) + name,
+                                                connectionValue(pairs, QStringLiteral("User ID")),
+                                                connectionValue(pairs, QStringLiteral("Password")));
             };
-            open(pgLic, QStringLiteral("Licserver"));
-            open(pgMain, QStringLiteral("Nextrel"));
+            pgLic.open(cs(QStringLiteral("Licserver")));
+            pgMain.open(cs(QStringLiteral("Nextrel")));
+            pgRawLic = std::make_unique<PgRaw>(cs(QStringLiteral("Licserver")));
+            pgRawMain = std::make_unique<PgRaw>(cs(QStringLiteral("Nextrel")));
         }
 
         out << "Data set: " << folder << "; median of " << runs
@@ -359,7 +462,9 @@ int main(int argc, char *argv[])
                        .arg(QStringLiteral("by hand"), 9)
                        .arg(QStringLiteral("conn/hand"), 10)
                        .arg(QStringLiteral("tr/hand"), 8)
-                       .arg(onServer ? QStringLiteral("  server ms (rows)") : QString());
+                       .arg(onServer
+                                ? QStringLiteral("  | server: Connection    QPSQL    libpq  by hand tr/hand")
+                                : QString());
             out << QStringLiteral("%1 %2 %3 %4\n")
                        .arg(QString(), 40)
                        .arg(QStringLiteral("ms"), 11)
@@ -385,10 +490,36 @@ int main(int argc, char *argv[])
             const double byHand = median(runs, handRows, cpu, [&] { return raw.run(c.sqlite); });
             QString server;
             if (onServer) {
-                int serverRows = 0;
                 Connection &pg = c.mainDatabase ? pgMain : pgLic;
-                const double onPg = median(runs, serverRows, cpu, [&] { return readAll(pg, c.tsql); });
-                server = QStringLiteral("  %1 (%2)").arg(onPg, 9, 'f', 2).arg(serverRows);
+                PgRaw &pgRaw = c.mainDatabase ? *pgRawMain : *pgRawLic;
+                const QString pgTranslated = TsqlTranslator::translateUncached(
+                    c.tsql, QDateTime::currentDateTime(), {}, TsqlTranslator::Postgres);
+                // By hand with the server's meaning too: nulls sort lowest.
+                QString pgHand = QString(c.sqlite).replace(kEndOfTodaySqlite, kEndOfTodayPg);
+                pgHand.replace(QStringLiteral("ORDER BY data_limite DESC"),
+                               QStringLiteral("ORDER BY data_limite DESC NULLS LAST"));
+                pgHand.replace(QRegularExpression(QStringLiteral("ORDER BY data_limite$")),
+                               QStringLiteral("ORDER BY data_limite NULLS FIRST"));
+                int viaRows = 0, qpsqlRows = 0, libpqRows = 0, handPgRows = 0;
+                const double onPg = median(runs, viaRows, cpu, [&] { return readAll(pg, c.tsql); });
+                const double qpsql =
+                    median(runs, qpsqlRows, cpu, [&] { return pgRaw.runQpsql(pgTranslated); });
+                const double libpq =
+                    median(runs, libpqRows, cpu, [&] { return pgRaw.runLibpq(pgTranslated); });
+                const double handPg = median(runs, handPgRows, cpu, [&] { return pgRaw.runLibpq(pgHand); });
+                server = QStringLiteral("  | %1 %2 %3 %4 %5  (%6 rows)%7")
+                             .arg(onPg, 18, 'f', 2)
+                             .arg(qpsql, 8, 'f', 2)
+                             .arg(libpq, 8, 'f', 2)
+                             .arg(handPg, 8, 'f', 2)
+                             .arg(libpq / handPg, 7, 'f', 2)
+                             .arg(viaRows)
+                             .arg(viaRows == handPgRows && viaRows == libpqRows && viaRows == qpsqlRows
+                                      ? QString()
+                                      : QStringLiteral("  SERVER ROWS DIFFER (%1/%2/%3)")
+                                            .arg(qpsqlRows)
+                                            .arg(libpqRows)
+                                            .arg(handPgRows));
             }
             out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7%8%9\n")
                        .arg(c.name, -32)
