@@ -25,6 +25,8 @@ private Q_SLOTS:
     void transactions();
     void identityIsThisSessionsLastInsert();
     void valuesComeBackTyped();
+    void datesComeBackWhole_data();
+    void datesComeBackWhole();
 
 private:
     bool m_have = false;
@@ -183,6 +185,37 @@ void TestPgConnection::valuesComeBackTyped()
     // A name the server gives in lower case comes back as the statement wrote it.
     QVERIFY(rs.columns().contains(QStringLiteral("Spelled")));
     QCOMPARE(rowsOf(cn.execute(QStringLiteral("SELECT id FROM dated WHERE body = 'AB'"))), QStringList{"1"});
+}
+
+void TestPgConnection::datesComeBackWhole_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDateTime>("read");
+    const QDate day(2026, 3, 5);
+    QTest::newRow("whole seconds") << "2026-03-05 14:30:00" << QDateTime(day, QTime(14, 30));
+    QTest::newRow("midnight") << "2026-03-05" << QDateTime(day, QTime(0, 0));
+    QTest::newRow("a quarter second") << "2026-03-05 14:30:00.25" << QDateTime(day, QTime(14, 30, 0, 250));
+    QTest::newRow("milliseconds") << "2026-03-05 14:30:00.007" << QDateTime(day, QTime(14, 30, 0, 7));
+    QTest::newRow("last of the day") << "2026-03-05 23:59:59.997" << QDateTime(day, QTime(23, 59, 59, 997));
+}
+
+// The server's text of a date turns into the same date, to the millisecond, whatever the
+// number of decimals it writes.
+void TestPgConnection::datesComeBackWhole()
+{
+    if (!m_have)
+        return;
+    QFETCH(QString, stored);
+    QFETCH(QDateTime, read);
+    MiniDatabase db(Backend::Postgres,
+                    QStringLiteral("INSERT INTO dated (id, d) VALUES (1, '%1'), (2, NULL);").arg(stored));
+    Connection cn;
+    cn.open(db.connectionString());
+    Recordset rs = cn.execute(QStringLiteral("SELECT d FROM dated ORDER BY id"));
+    QCOMPARE(rs.field(QStringLiteral("d")).typeId(), QMetaType::QDateTime);
+    QCOMPARE(rs.field(QStringLiteral("d")).toDateTime(), read);
+    rs.moveNext();
+    QVERIFY(rs.field(QStringLiteral("d")).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestPgConnection)
