@@ -334,17 +334,27 @@ QVariant PgTestDatabase::value(const QString &sql) const
     }
 }
 
+namespace {
+
+// Runs a statement of the server as a whole (databases), outside any database of a test.
+void execOnServer(const QString &sql)
+{
+    try {
+        execPg(*PgTestServer::fromEnvironment(), QStringLiteral("postgres"), sql);
+    } catch (const OrvaneError &e) {
+        fail(e.description());
+    }
+}
+
+} // namespace
+
 // A template copy is a file copy on the server: far quicker than making the database again.
 void PgTestDatabase::snapshot()
 {
     m_snapshot = m_name + QStringLiteral("_snapshot");
     PgTestServer::dropDatabase(m_snapshot);
     const QString sql = QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(m_snapshot, m_name);
-    try {
-        execPg(*PgTestServer::fromEnvironment(), QStringLiteral("postgres"), sql);
-    } catch (const OrvaneError &e) {
-        fail(e.description());
-    }
+    execOnServer(sql);
 }
 
 void PgTestDatabase::acceptConnections(bool accept) const
@@ -354,11 +364,7 @@ void PgTestDatabase::acceptConnections(bool accept) const
     if (!accept)
         sql += QStringLiteral("; SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
                    .arg(m_name);
-    try {
-        execPg(*PgTestServer::fromEnvironment(), QStringLiteral("postgres"), sql);
-    } catch (const OrvaneError &e) {
-        fail(e.description());
-    }
+    execOnServer(sql);
 }
 
 void PgTestDatabase::restore() const
@@ -367,11 +373,7 @@ void PgTestDatabase::restore() const
         fail(QStringLiteral("no snapshot of ") + m_name);
     PgTestServer::dropDatabase(m_name);
     const QString sql = QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(m_name, m_snapshot);
-    try {
-        execPg(*PgTestServer::fromEnvironment(), QStringLiteral("postgres"), sql);
-    } catch (const OrvaneError &e) {
-        fail(e.description());
-    }
+    execOnServer(sql);
 }
 
 } // namespace orvane::test
