@@ -6,15 +6,15 @@ namespace orvane {
 
 namespace {
 
-std::optional<QString> registryValue(const QString &name)
+std::optional<QString> storedValue(const QString &name)
 {
-    return ObterValorString(kKeyFaultline, name, std::nullopt, /*noShadow=*/true);
+    return ObterValorString(kKeyFaultline, name, std::nullopt);
 }
 
 int positiveNumber(const QString &name, int fallback, int maximum)
 {
     bool ok = false;
-    const int n = registryValue(name).value_or(QString()).trimmed().toInt(&ok);
+    const int n = storedValue(name).value_or(QString()).trimmed().toInt(&ok);
     return ok && n > 0 && n <= maximum ? n : fallback;
 }
 
@@ -22,14 +22,14 @@ int positiveNumber(const QString &name, int fallback, int maximum)
 
 bool ReporterSettings::showDialog()
 {
-    const std::optional<QString> show = registryValue(QStringLiteral("Show"));
+    const std::optional<QString> show = storedValue(QStringLiteral("Show"));
     return show && *show != QLatin1String("0");
 }
 
 ServerAddress ReporterSettings::server()
 {
     ServerAddress a;
-    a.host = registryValue(QStringLiteral("Server")).value_or(QString()).trimmed();
+    a.host = storedValue(QStringLiteral("Server")).value_or(QString()).trimmed();
     if (a.host.isEmpty())
         a.host = kDefaultHost;
     a.port = quint16(positiveNumber(QStringLiteral("Port"), 2003, 65535));

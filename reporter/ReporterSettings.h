@@ -10,9 +10,10 @@ struct ServerAddress {
     int waitMs = 30000; // how long a connect may take
 };
 
-// Faultline's values under "...\Shared\Faultline", read from the registry side only:
-// references are followed, the shadow file is not consulted and nothing is defaulted
-// into it.
+// Faultline's values under "...\Shared\Faultline", read as the other programs of the machine
+// read their settings, so that what the administration tool writes (into the shadow file
+// when it can be written) is what Faultline finds: the shadow file first, then the registry
+// with its references. Nothing is defaulted into the store.
 class ReporterSettings {
 public:
     // "Show": missing or "0" keeps the dialog closed, anything else opens it.

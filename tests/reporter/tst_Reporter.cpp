@@ -2,6 +2,7 @@
 #include "foundation/services/Clock.h"
 #include "foundation/services/ScriptedUi.h"
 #include "reporter/Reporter.h"
+#include "reporter/ReporterSettings.h"
 #include "reporter/frmCheck.h"
 #include "reporter/frmSQL.h"
 #include "tests/reporter/ReporterFixture.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -40,8 +42,10 @@ private Q_SLOTS:
     void report_data();
     void report();
     void folderThatCannotBeMadeIsTold();
-    void showIsReadFromTheRegistryOnly_data();
-    void showIsReadFromTheRegistryOnly();
+    void showIsReadThroughTheSettingsStore_data();
+    void showIsReadThroughTheSettingsStore();
+    void settingsWrittenByTheAdminToolAreRead_data();
+    void settingsWrittenByTheAdminToolAreRead();
 
     void checkReports_data();
     void checkReports();
@@ -173,16 +177,17 @@ void TestReporter::folderThatCannotBeMadeIsTold()
     QCOMPARE(m_ui->calls[0].icon, MsgIcon::Critical);
 }
 
-void TestReporter::showIsReadFromTheRegistryOnly_data()
+void TestReporter::showIsReadThroughTheSettingsStore_data()
 {
     QTest::addColumn<bool>("viaReference");
     QTest::addColumn<bool>("inShadowOnly");
     QTest::addColumn<bool>("dialog");
     QTest::newRow("reference followed") << true << false << true;
-    QTest::newRow("shadow entry ignored") << false << true << false;
+    // Where the settings tools write on a machine whose shadow file can be written.
+    QTest::newRow("shadow entry") << false << true << true;
 }
 
-void TestReporter::showIsReadFromTheRegistryOnly()
+void TestReporter::showIsReadThroughTheSettingsStore()
 {
     QFETCH(bool, viaReference);
     QFETCH(bool, inShadowOnly);
@@ -207,6 +212,42 @@ void TestReporter::showIsReadFromTheRegistryOnly()
                        QStringLiteral("e"));
     QCOMPARE(shown, dialog);
     QCOMPARE(reportFileLines().has_value(), !dialog);
+}
+
+void TestReporter::settingsWrittenByTheAdminToolAreRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("Server") << "Server"
+                            << "relatorios.example.org";
+    QTest::newRow("Port") << "Port"
+                          << "2099";
+    QTest::newRow("ConnectWait") << "ConnectWait"
+                                 << "7";
+    QTest::newRow("Show") << "Show"
+                          << "1";
+}
+
+void TestReporter::settingsWrittenByTheAdminToolAreRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, data);
+    // As the README tells an administrator to do it.
+    QProcess admin;
+    admin.start(TestEnv::binaryPath(QStringLiteral("bin/orvane-admin")),
+                {QStringLiteral("setting"), QStringLiteral("set"), kKeyFaultline, name, data});
+    QVERIFY(admin.waitForFinished(30000));
+    QVERIFY2(admin.exitStatus() == QProcess::NormalExit && admin.exitCode() == 0,
+             admin.readAllStandardError().constData());
+
+    const ServerAddress server = ReporterSettings::server();
+    const QHash<QString, QString> read{
+        {QStringLiteral("Server"), server.host},
+        {QStringLiteral("Port"), QString::number(server.port)},
+        {QStringLiteral("ConnectWait"), QString::number(server.waitMs / 1000)},
+        {QStringLiteral("Show"), ReporterSettings::showDialog() ? QStringLiteral("1") : QStringLiteral("0")},
+    };
+    QCOMPARE(read.value(name), data);
 }
 
 void TestReporter::checkReports_data()
