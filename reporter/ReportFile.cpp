@@ -2,6 +2,7 @@
 
 #include "foundation/config/ConfigStore.h"
 #include "foundation/platform/Cp1252.h"
+#include "reporter/UploadMessage.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -174,6 +175,64 @@ ReportFile::Result replaceFile(const QString &folder, const QString &path, const
     return {};
 }
 
+// A new account has no data folder yet: every missing parent is made too. Reports may quote
+// what the user was working on, so the folders made for them are the user's alone. Another
+// reporter may make one of them at the same moment: that is no failure.
+// 0, or the system's error.
+int makeFolders(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    const auto isFolder = [](const QByteArray &p) {
+        struct stat st {};
+        return ::stat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    if (isFolder(path))
+        return 0;
+    for (qsizetype cut = path.indexOf('/', 1);; cut = path.indexOf('/', cut + 1)) {
+        const QByteArray part = cut < 0 ? path : path.left(cut);
+        if (!isFolder(part) && ::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
+            return errno;
+        if (cut < 0)
+            break;
+    }
+    return isFolder(path) ? 0 : ENOTDIR;
+}
+
+struct RawLine {
+    qsizetype begin; // its first byte
+    qsizetype end;   // the first byte of its line end
+    qsizetype next;  // the first byte of the next line
+};
+
+// As splitLines, on the bytes, so that lines set aside keep every byte as found.
+QList<RawLine> rawLines(const QByteArray &bytes)
+{
+    QList<RawLine> lines;
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        qsizetype next = i + 1;
+        if (c == '\r' && next < n && bytes.at(next) == '\n')
+            ++next;
+        lines.append({start, i, next});
+        start = next;
+        i = next - 1;
+    }
+    if (start < n)
+        lines.append({start, n, n});
+    return lines;
+}
+
+QByteArray endedLines(QByteArray bytes)
+{
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+        bytes += "\r\n";
+    return bytes;
+}
+
 } // namespace
 
 ReportFile::ReportFile(QString folder) : m_folder(std::move(folder)) {}
@@ -206,6 +265,11 @@ QString ReportFile::path() const
 QString ReportFile::lockPath() const
 {
     return m_folder + QStringLiteral("/ErrorReport.lock");
+}
+
+QString ReportFile::quarantinePath() const
+{
+    return m_folder + QStringLiteral("/ErrorReport.quarantine.txt");
 }
 
 QStringList ReportFile::splitLines(const QString &text)
@@ -248,24 +312,77 @@ std::optional<QStringList> ReportFile::readLines() const
     return splitLines(fromCp1252(bytes));
 }
 
+std::optional<ReportFile::Contents> ReportFile::read() const
+{
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return parse(bytes);
+}
+
 QList<ReportRecord> ReportFile::records(const QStringList &lines)
 {
-    QList<ReportRecord> out;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i) != ReportRecord::kMarker)
+    return parse(encodeLines(lines)).records;
+}
+
+ReportFile::Contents ReportFile::parse(const QByteArray &bytes)
+{
+    const QList<RawLine> lines = rawLines(bytes);
+    const qsizetype n = lines.size();
+    const auto text = [&](qsizetype i) {
+        return QByteArrayView(bytes).sliced(lines[i].begin, lines[i].end - lines[i].begin);
+    };
+    const QByteArray marker = toCp1252(ReportRecord::kMarker);
+    const auto isMarker = [&](qsizetype i) { return text(i) == marker; };
+    constexpr qsizetype kTimeLine = ReportRecord::kLineCount - 2; // counted from the marker
+
+    // Whether a whole record's marker is on each line, worked out from the end: a record is
+    // whole only when none begins inside it.
+    QList<bool> whole(n, false);
+    for (qsizetype i = n - 1 - kTimeLine; i >= 0; --i) {
+        if (!isMarker(i) || !UploadStreamSplitter::isTime(text(i + kTimeLine)))
             continue;
-        out << ReportRecord{lines.value(i + 1), lines.value(i + 2), lines.value(i + 3),
-                            lines.value(i + 4), lines.value(i + 5), lines.value(i + 6)};
-        i += 6;
+        bool inner = false;
+        for (qsizetype j = i + 2; j <= i + kTimeLine && !inner; ++j)
+            inner = whole[j] && text(j - 1).isEmpty();
+        whole[i] = !inner;
     }
+
+    Contents out;
+    qsizetype placed = 0; // lines before it belong to a record or were set aside
+    const auto setAside = [&](qsizetype to) {
+        bool blank = true;
+        for (qsizetype k = placed; k < to && blank; ++k)
+            blank = text(k).isEmpty();
+        if (!blank)
+            out.broken << endedLines(
+                bytes.mid(lines[placed].begin, lines[to - 1].next - lines[placed].begin));
+        placed = to;
+    };
+    const auto field = [&](qsizetype i) { return fromCp1252(text(i).toByteArray()); };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!isMarker(i))
+            continue;
+        // Each record cut short is set aside on its own, with its empty first line.
+        setAside(i > placed && text(i - 1).isEmpty() ? i - 1 : i);
+        if (!whole[i])
+            continue;
+        out.records << ReportRecord{field(i + 1), field(i + 2), field(i + 3),
+                                    field(i + 4), field(i + 5), field(i + 6)};
+        placed = i + kTimeLine + 1;
+        i += kTimeLine;
+    }
+    setAside(n);
     return out;
 }
 
 ReportFile::Result ReportFile::append(const ReportRecord &record) const
 {
-    // Another reporter may be making the folder at this very moment: that is no failure.
-    if (::mkdir(QFile::encodeName(m_folder).constData(), 0777) != 0 && errno != EEXIST)
-        return {Outcome::NoFolder, systemReason(errno)};
+    if (const int error = makeFolders(m_folder))
+        return {Outcome::NoFolder, systemReason(error)};
     const FolderLock lock(lockPath());
     if (!lock.locked())
         return notWritten(lock.why());
@@ -275,18 +392,13 @@ ReportFile::Result ReportFile::append(const ReportRecord &record) const
     std::optional<Existing> existing = readExisting(path(), why);
     if (!existing)
         return notWritten(why);
-    QByteArray content = existing->bytes;
     // A last line without its end would swallow the new record's empty first line.
-    if (!content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r'))
-        content += "\r\n";
-    content += encodeLines(record.fileLines());
+    const QByteArray content = endedLines(existing->bytes) + encodeLines(record.fileLines());
     return replaceFile(m_folder, path(), content, existing->mode);
 }
 
 ReportFile::Result ReportFile::removeRecords(const QList<ReportRecord> &sent) const
 {
-    if (sent.isEmpty())
-        return {};
     const FolderLock lock(lockPath());
     if (!lock.locked())
         return notWritten(lock.why());
@@ -298,24 +410,43 @@ ReportFile::Result ReportFile::removeRecords(const QList<ReportRecord> &sent) co
     if (!existing->present)
         return {};
 
+    const Contents contents = parse(existing->bytes);
     QList<ReportRecord> toRemove = sent;
     QStringList kept;
-    for (const ReportRecord &r : records(splitLines(fromCp1252(existing->bytes)))) {
+    for (const ReportRecord &r : contents.records) {
         const qsizetype found = toRemove.indexOf(r);
         if (found >= 0)
             toRemove.removeAt(found);
         else
             kept << r.fileLines();
     }
-    if (toRemove.size() == sent.size())
-        return {}; // none of them is here any more
+    if (toRemove.size() == sent.size() && contents.broken.isEmpty())
+        return {}; // nothing to change
+
+    Result result;
+    if (!contents.broken.isEmpty()) {
+        // In the quarantine before they leave the report file: a failure in between leaves
+        // them in both, never in neither.
+        const std::optional<Existing> held = readExisting(quarantinePath(), why);
+        if (!held)
+            return notWritten(why);
+        const Result quarantined =
+            replaceFile(m_folder, quarantinePath(), endedLines(held->bytes) + contents.broken.join(),
+                        held->present ? held->mode : existing->mode);
+        if (!quarantined.ok())
+            return quarantined;
+        result.setAside = int(contents.broken.size());
+    }
     if (kept.isEmpty()) {
         if (::unlink(QFile::encodeName(path()).constData()) != 0 && errno != ENOENT)
             return notWritten(systemReason(errno));
         syncFolder(m_folder);
-        return {};
+        return result;
     }
-    return replaceFile(m_folder, path(), encodeLines(kept), existing->mode);
+    const Result replaced = replaceFile(m_folder, path(), encodeLines(kept), existing->mode);
+    if (!replaced.ok())
+        return replaced;
+    return result;
 }
 
 ReportFile::Result ReportFile::remove() const

@@ -27,6 +27,7 @@ public:
     QString folder() const { return m_folder; }
     QString path() const;
     QString lockPath() const;
+    QString quarantinePath() const;
 
     enum class Outcome {
         Done,
@@ -35,19 +36,37 @@ public:
     };
     struct Result {
         Outcome outcome = Outcome::Done;
-        QString why; // the system's reason, when not done
+        QString why;      // the system's reason, when not done
+        int setAside = 0; // runs of lines that made no whole report, moved to the quarantine file
         bool ok() const { return outcome == Outcome::Done; }
     };
 
+    // Makes the folder and its missing parents first.
     Result append(const ReportRecord &record) const;
     // Takes out these records, each once, found by their content; records saved since they
-    // were read stay. The file goes when no record is left.
+    // were read stay. Lines that make no whole record are moved, as they were, to the end of
+    // the quarantine file beside it, where no batch offers them again. The file goes when no
+    // record is left.
     Result removeRecords(const QList<ReportRecord> &sent) const;
     Result remove() const;
 
+    // What a report file holds: its whole records and, apart, the runs of lines that make
+    // none, exactly as found, each ended by a line end.
+    //
+    // A record is whole when its marker line is followed by six lines, the last of them a
+    // time, and no whole record begins among them: a record cut short (a crash, a full disk,
+    // a copy broken off) is followed by the next report, begun on a line of its own by its
+    // empty first line and its marker, and reading goes on from there.
+    struct Contents {
+        QList<ReportRecord> records;
+        QList<QByteArray> broken;
+    };
+    static Contents parse(const QByteArray &bytes);
+
     // nullopt when the file is missing or cannot be read.
     std::optional<QStringList> readLines() const;
-    // The records as the sender reads them: each marker line and the six lines after it.
+    std::optional<Contents> read() const;
+    // The whole records of these lines.
     static QList<ReportRecord> records(const QStringList &lines);
 
     // Lines as the file holds them: CR LF, LF or CR ends a line; the last end adds none.

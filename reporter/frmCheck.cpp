@@ -199,13 +199,14 @@ void frmCheck::Command3_Click()
 
 void frmCheck::Command1_Click()
 {
-    const std::optional<QStringList> read = m_file.readLines();
+    const std::optional<ReportFile::Contents> read = m_file.read();
     if (!read) {
         ui().message(QStringLiteral("Não é possível enviar as informações."), MsgIcon::Information,
                      windowTitle());
         return;
     }
-    const QStringList lines = *read;
+    // Only whole reports go: a report cut short would take the fields of the next one with it.
+    const QList<ReportRecord> &records = read->records;
 
     setSending(true);
     Command2->setFocus();
@@ -213,10 +214,13 @@ void frmCheck::Command1_Click()
     Command1->setEnabled(false);
     m_cancel = false;
     FrameProgress->show();
-    if (ProgressBar1->maximum() < lines.size())
-        ProgressBar1->setMaximum(int(lines.size()));
+    const qsizetype lines = records.size() * ReportRecord::kLineCount;
+    if (ProgressBar1->maximum() < lines)
+        ProgressBar1->setMaximum(int(lines));
 
-    if (!m_link->open(ReporterSettings::server())) {
+    QList<ReportRecord> sent;
+    // With nothing whole to send there is nobody to reach; what is broken is only set aside.
+    if (!records.isEmpty() && !m_link->open(ReporterSettings::server())) {
         ui().message(
             QStringLiteral("Não foi possível estabelecer ligação para enviar os dados, tente mais tarde. "
                            "Obrigado"),
@@ -225,15 +229,8 @@ void frmCheck::Command1_Click()
         backToIdle();
         return;
     }
-
     const QString user = SessionUserName();
-    QList<ReportRecord> sent;
-    qsizetype next = 0; // the first line not yet read
-    const auto readLine = [&] {
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
-        return next < lines.size() ? lines.at(next++) : QString();
-    };
-    while (next < lines.size()) {
+    for (const ReportRecord &record : records) {
         if (m_cancel) {
             // The reports already sent go; the rest stay for another time.
             removeSent(sent);
@@ -241,15 +238,7 @@ void frmCheck::Command1_Click()
             backToIdle();
             return;
         }
-        if (readLine() != ReportRecord::kMarker)
-            continue;
-        ReportRecord record;
-        record.application = readLine();
-        record.module = readLine();
-        record.className = readLine();
-        record.procedure = readLine();
-        record.description = readLine();
-        record.time = readLine();
+        ProgressBar1->setValue(ProgressBar1->value() + ReportRecord::kLineCount);
         if (!m_link->send(UploadMessage::build(record.time, user, record))) {
             // The server went away: this report and the rest were not handed over.
             removeSent(sent);
@@ -264,16 +253,17 @@ void frmCheck::Command1_Click()
         sent << record;
         UploadLink::waitByClock(kMessageSpacingMs);
     }
-    finishAndEnd(sent);
+    finishAndEnd(sent, read->broken.size());
 }
 
-void frmCheck::removeSent(const QList<ReportRecord> &sent)
+ReportFile::Result frmCheck::removeSent(const QList<ReportRecord> &sent)
 {
     // By content, not by place: reports another reporter saved meanwhile stay, and so does
     // every report not sent, whole.
     const ReportFile::Result removed = m_file.removeRecords(sent);
     if (!removed.ok())
         tellFileFailure(removed);
+    return removed;
 }
 
 void frmCheck::tellFileFailure(const ReportFile::Result &result)
@@ -292,14 +282,33 @@ void frmCheck::backToIdle()
     setSending(false);
 }
 
-void frmCheck::finishAndEnd(const QList<ReportRecord> &sent)
+void frmCheck::finishAndEnd(const QList<ReportRecord> &sent, qsizetype broken)
 {
-    removeSent(sent);
+    const ReportFile::Result removed = removeSent(sent);
     Command1->hide();
     Command2->setText(kFechar);
-    ui().message(
-        QStringLiteral("Todas as informações foram enviadas com sucesso! Obrigado pela sua colaboração."),
-        MsgIcon::Information, windowTitle());
+    if (broken == 0) {
+        ui().message(
+            QStringLiteral("Todas as informações foram enviadas com sucesso! Obrigado pela sua colaboração."),
+            MsgIcon::Information, windowTitle());
+    } else {
+        const QString sentText = sent.size() == 1
+                                     ? QStringLiteral("Foi enviado 1 relatório.")
+                                     : QStringLiteral("Foram enviados %1 relatórios.").arg(sent.size());
+        const QString brokenText =
+            broken == 1 ? QStringLiteral("1 relatório danificado no ficheiro não pôde ser enviado")
+                        : QStringLiteral("%1 relatórios danificados no ficheiro não puderam ser enviados")
+                              .arg(broken);
+        const QString whereText =
+            removed.ok() ? (broken == 1 ? QStringLiteral("e foi guardado tal como estava em %1.")
+                                        : QStringLiteral("e foram guardados tal como estavam em %1."))
+                               .arg(m_file.quarantinePath())
+                         : (broken == 1 ? QStringLiteral("e ficou no ficheiro %1.")
+                                        : QStringLiteral("e ficaram no ficheiro %1."))
+                               .arg(m_file.path());
+        ui().message(sentText + QLatin1Char(' ') + brokenText + QLatin1Char(' ') + whereText,
+                     MsgIcon::Exclamation, windowTitle());
+    }
     m_link->close();
     setSending(false);
     close();

@@ -43,9 +43,10 @@ private:
     void Command3_Click(); // "Ver Relatório"
     void setSending(bool sending);
     void backToIdle();
-    void finishAndEnd(const QList<ReportRecord> &sent);
+    // `broken`: runs of lines of the file that made no whole report and so were not sent.
+    void finishAndEnd(const QList<ReportRecord> &sent, qsizetype broken);
     // Takes the sent reports out of the file; the user hears of it when that fails.
-    void removeSent(const QList<ReportRecord> &sent);
+    ReportFile::Result removeSent(const QList<ReportRecord> &sent);
     void tellFileFailure(const ReportFile::Result &result);
 
     ReportFile m_file;

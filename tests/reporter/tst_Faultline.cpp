@@ -74,6 +74,10 @@ private Q_SLOTS:
     void twoReportersShareOneFolder();
     void batchKeepsReportsAppendedMeanwhile();
     void brokenUploadLeavesWholeRecords();
+    void cutRecordsCostNoWholeReport_data();
+    void cutRecordsCostNoWholeReport();
+    void firstReportOnANewAccount_data();
+    void firstReportOnANewAccount();
     void fullDiskKeepsTheFileAndAnswersWithAnError();
     void callAtTheIdleDeadlineIsServed();
 
@@ -84,6 +88,9 @@ private:
     std::unique_ptr<PrivateBus> startBus(const QStringList &command, std::function<void()> childSetup = {});
     // Runs "--check-reports" of the test build to its end, letting this thread's events run.
     int checkReports(const QString &answers, const QProcessEnvironment &env, int timeoutMs = 60000);
+    // Starts the collector tool on a free loopback port, appending what it receives to `out`,
+    // and points the reporter at it.
+    bool startCollector(QProcess &collector, const QString &out);
 
     std::unique_ptr<TestEnv> m_env;
     QString m_log;
@@ -169,6 +176,20 @@ int TestFaultline::checkReports(const QString &answers, const QProcessEnvironmen
         return -1;
     }
     return faultline.exitStatus() == QProcess::NormalExit ? faultline.exitCode() : -1;
+}
+
+bool TestFaultline::startCollector(QProcess &collector, const QString &out)
+{
+    collector.setReadChannel(QProcess::StandardError);
+    collector.start(TestEnv::binaryPath(QStringLiteral("bin/report-collector")),
+                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
+    if (!collector.waitForStarted() || !collector.waitForReadyRead(10000))
+        return false;
+    const QByteArray ready = collector.readLine().trimmed();
+    if (!ready.startsWith("listening on "))
+        return false;
+    pointReporterAt(quint16(ready.mid(13).toUInt()));
+    return true;
 }
 
 void TestFaultline::shippedProgramFromTheServiceFile()
@@ -289,14 +310,7 @@ void TestFaultline::checkReportsFromAShell()
 
     const QString received = m_env->root() + QStringLiteral("/received.jsonl");
     QProcess collector;
-    collector.setReadChannel(QProcess::StandardError);
-    collector.start(TestEnv::binaryPath(QStringLiteral("bin/report-collector")),
-                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), received});
-    QVERIFY(collector.waitForStarted());
-    QVERIFY(collector.waitForReadyRead(10000));
-    const QByteArray ready = collector.readLine().trimmed();
-    QVERIFY2(ready.startsWith("listening on "), ready.constData());
-    pointReporterAt(quint16(ready.mid(13).toUInt()));
+    QVERIFY(startCollector(collector, received));
 
     QCOMPARE(checkReports(QStringLiteral("frmCheck=Command1"), env), 0);
 
@@ -431,6 +445,124 @@ void TestFaultline::brokenUploadLeavesWholeRecords()
     QCOMPARE(collector.messages[0].fields.value(2), QStringLiteral("App B"));
     QCOMPARE(collector.messages[1].fields.value(2), QStringLiteral("App C"));
     QVERIFY(!QFile::exists(reportFilePath()));
+}
+
+void TestFaultline::cutRecordsCostNoWholeReport_data()
+{
+    QTest::addColumn<QByteArray>("cut"); // what is left of the report B
+    QTest::addColumn<bool>("followed");  // a report C was saved after it
+
+    const QByteArray b = ReportFile::encodeLines(recordLines(QStringLiteral("B")));
+    const qsizetype fourLines = b.indexOf("Mod B\r\n") + 7;
+    QTest::newRow("cut after a line, in the middle") << b.left(fourLines) << true;
+    QTest::newRow("cut inside a line, in the middle") << b.left(b.indexOf("Falhou B") + 3) << true;
+    QTest::newRow("cut after a line, at the end") << b.left(b.indexOf("2024")) << false;
+    QTest::newRow("cut inside the time, at the end") << b.chopped(5) << false;
+}
+
+void TestFaultline::cutRecordsCostNoWholeReport()
+{
+    QFETCH(QByteArray, cut);
+    QFETCH(bool, followed);
+    // A report cut short (a crash, a full disk, a copy broken off), and the reporter adding
+    // the next one after it as it always does.
+    const ReportFile file = ReportFile::standard();
+    QVERIFY(QDir().mkpath(file.folder()));
+    {
+        QFile f(file.path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ReportFile::encodeLines(recordLines(QStringLiteral("A"))) + cut);
+    }
+    QStringList whole{QStringLiteral("Falhou A")};
+    if (followed) {
+        QVERIFY(file.append({QStringLiteral("App C"), QStringLiteral("Mod C"), QStringLiteral("frmC"),
+                             QStringLiteral("ProcC"), QStringLiteral("Falhou C"),
+                             QStringLiteral("2024-01-02 10:12")})
+                    .ok());
+        whole << QStringLiteral("Falhou C");
+    }
+    const QString received = m_env->root() + QStringLiteral("/received.jsonl");
+    QProcess collector;
+    QVERIFY(startCollector(collector, received));
+
+    QCOMPARE(checkReports(QStringLiteral("frmCheck=Command1"), QProcessEnvironment::systemEnvironment()), 0);
+
+    // Every whole report arrived, each with its own fields.
+    QStringList arrived;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QFile out(received);
+            arrived.clear();
+            if (out.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : out.readAll().split('\n'))
+                    if (!line.isEmpty())
+                        arrived << QJsonDocument::fromJson(line)
+                                       .object()
+                                       .value(QLatin1String("description"))
+                                       .toString();
+            return arrived.size() >= whole.size();
+        }(),
+        10000);
+    QTest::qWait(300); // nothing else follows
+    QCOMPARE(arrived, whole);
+    collector.kill();
+    collector.waitForFinished();
+    // The cut report is kept whole where it cannot be offered again, and nobody is told all was sent.
+    QFile q(file.quarantinePath());
+    QVERIFY(q.open(QIODevice::ReadOnly));
+    QCOMPARE(q.readAll(), cut.endsWith('\n') ? cut : cut + "\r\n");
+    QVERIFY(!QFile::exists(file.path()));
+    const QStringList told = log().filter(QStringLiteral("message\t"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(!told[0].contains(QStringLiteral("Todas as informações foram enviadas")), qPrintable(told[0]));
+    QVERIFY2(told[0].contains(file.quarantinePath()), qPrintable(told[0]));
+}
+
+void TestFaultline::firstReportOnANewAccount_data()
+{
+    QTest::addColumn<QString>("commonData"); // below the test's root; "" leaves it unset
+    QTest::addColumn<QString>("reportFolder");
+    QTest::addColumn<QString>("firstNew"); // the first folder that did not exist
+    QTest::newRow("empty home") << ""
+                                << "home/.local/share/orvane/Deri07"
+                                << "home/.local";
+    QTest::newRow("common data folder not made yet") << "var/lib/orvane"
+                                                     << "var/lib/orvane/Deri07"
+                                                     << "var";
+}
+
+void TestFaultline::firstReportOnANewAccount()
+{
+    QFETCH(QString, commonData);
+    QFETCH(QString, reportFolder);
+    QFETCH(QString, firstNew);
+    const QString root = m_env->root() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(root + QStringLiteral("home")));
+    auto bus = std::make_unique<PrivateBus>(root + QStringLiteral("bus") + QString::number(++m_buses),
+                                            hookedCommand());
+    bus->environment.insert(QStringLiteral("HOME"), root + QStringLiteral("home"));
+    bus->environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    if (commonData.isEmpty())
+        bus->environment.remove(QStringLiteral("ORVANE_COMMON_APPDATA"));
+    else
+        bus->environment.insert(QStringLiteral("ORVANE_COMMON_APPDATA"), root + commonData);
+    QVERIFY(bus->start());
+
+    const QDBusMessage reply = bus->call(QStringLiteral("Report"), reportArgs(QStringLiteral("Primeiro")));
+
+    QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+    QCOMPARE(log().filter(QStringLiteral("message\t")), QStringList());
+    const std::optional<QStringList> records =
+        wholeRecords(ReportFile(root + reportFolder).readLines().value_or(QStringList()));
+    QCOMPARE(records, std::optional<QStringList>(QStringList{QStringLiteral("Primeiro")}));
+    // Each folder made on the way is the user's alone.
+    for (QString folder = reportFolder;; folder = QFileInfo(folder).path()) {
+        QCOMPARE(QFileInfo(root + folder).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                             QFileDevice::WriteUser | QFileDevice::ExeUser);
+        if (folder == firstNew)
+            break;
+    }
 }
 
 void TestFaultline::fullDiskKeepsTheFileAndAnswersWithAnError()

@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orvane;
@@ -24,13 +26,16 @@ private Q_SLOTS:
     void lineBreaksKeepTheRecordOnEightLines_data();
     void lineBreaksKeepTheRecordOnEightLines();
     void appendAfterALastLineWithoutItsEnd();
-    void missingParentFolderGivesFolderResult();
+    void folderIsMadeWithItsParents_data();
+    void folderIsMadeWithItsParents();
     void unreadableFileKeepsSavedRecords();
     void writeFailureKeepsTheFile_data();
     void writeFailureKeepsTheFile();
     void removeRecordsByContent_data();
     void removeRecordsByContent();
-    void removalLeavesWholeRecordsOnly();
+    void brokenLinesGoToQuarantine_data();
+    void brokenLinesGoToQuarantine();
+    void quarantineKeepsWhatItHeldAndTheFileMode();
 
     void splitLines_data();
     void splitLines();
@@ -148,10 +153,45 @@ void TestReportFile::appendAfterALastLineWithoutItsEnd()
     QCOMPARE(lines, record(QStringLiteral("old")).fileLines() + record(QStringLiteral("new")).fileLines());
 }
 
-void TestReportFile::missingParentFolderGivesFolderResult()
+void TestReportFile::folderIsMadeWithItsParents_data()
 {
-    const ReportFile file(m_env->root() + QStringLiteral("/no-such-appdata/Deri07"));
-    QCOMPARE(file.append(record(QStringLiteral("x"))).outcome, ReportFile::Outcome::NoFolder);
+    QTest::addColumn<QString>("existing"); // below the test's root; "" makes nothing first
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("made");
+    // A new account has no data folder at all yet.
+    QTest::newRow("every parent missing") << ""
+                                          << "home/.local/share/orvane/Deri07" << true;
+    QTest::newRow("a parent that is a file") << "home"
+                                             << "home/.local/Deri07" << false;
+}
+
+void TestReportFile::folderIsMadeWithItsParents()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, folder);
+    QFETCH(bool, made);
+    if (!existing.isEmpty()) {
+        QFile file(m_env->root() + QLatin1Char('/') + existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const ReportFile file(m_env->root() + QLatin1Char('/') + folder);
+
+    const ReportFile::Result result = file.append(record(QStringLiteral("x")));
+
+    QCOMPARE(result.outcome, made ? ReportFile::Outcome::Done : ReportFile::Outcome::NoFolder);
+    QCOMPARE(file.readLines().value_or(QStringList()).size(), made ? ReportRecord::kLineCount : 0);
+    if (!made) {
+        QVERIFY(!result.why.isEmpty());
+        return;
+    }
+    // Reports may quote customer data: every folder made for them is the user's alone.
+    for (QString part = folder; !part.isEmpty();
+         part = QFileInfo(part).path() == QLatin1String(".") ? QString() : QFileInfo(part).path()) {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(m_env->root() + QLatin1Char('/') + part).constData(), &st), 0);
+        QVERIFY2((st.st_mode & 07777) == 0700,
+                 qPrintable(part + QStringLiteral(" %1").arg(st.st_mode, 0, 8)));
+    }
 }
 
 void TestReportFile::unreadableFileKeepsSavedRecords()
@@ -238,20 +278,92 @@ void TestReportFile::removeRecordsByContent()
     QCOMPARE(scratchFiles(), QStringList());
 }
 
-void TestReportFile::removalLeavesWholeRecordsOnly()
+void TestReportFile::brokenLinesGoToQuarantine_data()
 {
-    // A record that lost its empty first line, among lines that belong to none.
-    const QStringList a = record(QStringLiteral("A")).fileLines();
-    const QStringList b = record(QStringLiteral("B")).fileLines();
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("left"); // whole records left in the file
+    QTest::addColumn<QByteArray>("quarantined");
+
+    const auto bytes = [this](const char *tag) {
+        return ReportFile::encodeLines(record(QString::fromLatin1(tag)).fileLines());
+    };
+    const QByteArray a = bytes("A"), b = bytes("B"), c = bytes("C");
+    const auto lines = [](const QByteArray &r, int n) {
+        qsizetype at = 0;
+        for (int i = 0; i < n; ++i)
+            at = r.indexOf('\n', at) + 1;
+        return r.left(at);
+    };
+    const QByteArray bCutInLine = b.left(b.indexOf("B\r\n2024")); // inside the description
+    QTest::newRow("noise, and a record without its empty first line")
+        << "ru\xedo\r\n" + a.mid(2) + b << QStringList{"B"} << QStringList{"A"} << QByteArray("ru\xedo\r\n");
+    QTest::newRow("cut after a line, in the middle")
+        << a + lines(b, 4) + c << QStringList{"A", "C"} << QStringList{} << lines(b, 4);
+    // The next report's writer ended the cut line before adding its own.
+    QTest::newRow("cut inside a line, in the middle")
+        << a + bCutInLine + "\r\n" + c << QStringList{} << QStringList{"A", "C"} << bCutInLine + "\r\n";
+    QTest::newRow("cut inside the last record")
+        << a + b.chopped(5) << QStringList{"A"} << QStringList{} << b.chopped(5) + "\r\n";
+    QTest::newRow("nothing whole") << lines(b, 7) << QStringList{} << QStringList{} << lines(b, 7);
+    QTest::newRow("a field that reads as the marker stays whole")
+        << bytes("--- Error Report ---") + c << QStringList{"C"} << QStringList{"--- Error Report ---"}
+        << QByteArray();
+}
+
+void TestReportFile::brokenLinesGoToQuarantine()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, left);
+    QFETCH(QByteArray, quarantined);
     const ReportFile file = ReportFile::standard();
     QVERIFY(QDir().mkpath(file.folder()));
     QFile f(file.path());
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(ReportFile::encodeLines(QStringList{QStringLiteral("ruído")} + a.mid(1) + b));
+    f.write(saved);
     f.close();
+    QList<ReportRecord> sentRecords;
+    for (const QString &tag : sent)
+        sentRecords << record(tag);
 
-    QVERIFY(file.removeRecords({record(QStringLiteral("B"))}).ok());
-    QCOMPARE(file.readLines().value_or(QStringList()), a);
+    const ReportFile::Result result = file.removeRecords(sentRecords);
+
+    QVERIFY2(result.ok(), qPrintable(result.why));
+    QStringList expected;
+    for (const QString &tag : left)
+        expected << record(tag).fileLines();
+    QCOMPARE(file.readLines().value_or(QStringList()), expected);
+    QCOMPARE(QFile::exists(file.path()), !left.isEmpty());
+    QFile q(file.quarantinePath());
+    QCOMPARE(q.open(QIODevice::ReadOnly) ? q.readAll() : QByteArray(), quarantined);
+    QCOMPARE(result.setAside, quarantined.isEmpty() ? 0 : 1);
+    QCOMPARE(scratchFiles(), QStringList());
+}
+
+void TestReportFile::quarantineKeepsWhatItHeldAndTheFileMode()
+{
+    const ReportFile file = ReportFile::standard();
+    file.append(record(QStringLiteral("A")));
+    const auto add = [&](const QByteArray &bytes) {
+        QFile f(file.path());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(bytes);
+    };
+    add("\r\n--- Error Report ---\r\ncortado");
+    QCOMPARE(::chmod(QFile::encodeName(file.path()).constData(), 0640), 0);
+    QVERIFY(file.removeRecords({}).ok());
+    add("ru\xedo\r\n");
+
+    QVERIFY(file.removeRecords({record(QStringLiteral("A"))}).ok());
+
+    QFile q(file.quarantinePath());
+    QVERIFY(q.open(QIODevice::ReadOnly));
+    QCOMPARE(q.readAll(), QByteArray("\r\n--- Error Report ---\r\ncortado\r\nru\xedo\r\n"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(file.quarantinePath()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QVERIFY(!QFile::exists(file.path()));
 }
 
 void TestReportFile::splitLines_data()

@@ -164,7 +164,10 @@ void TestReporter::report()
 
 void TestReporter::folderThatCannotBeMadeIsTold()
 {
-    qputenv("ORVANE_COMMON_APPDATA", QFile::encodeName(m_env->root() + QStringLiteral("/missing/appdata")));
+    // Below a file, no folder can be made.
+    QFile blocker(m_env->root() + QStringLiteral("/file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    qputenv("ORVANE_COMMON_APPDATA", QFile::encodeName(m_env->root() + QStringLiteral("/file/appdata")));
     // The caller hears of it too.
     QVERIFY(m_reporter
                 ->Report(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
