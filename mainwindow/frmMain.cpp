@@ -1,10 +1,6 @@
 #include "mainwindow/frmMain.h"
 
-#include "foundation/db/Connection.h"
-#include "foundation/db/Definitions.h"
-#include "foundation/db/Session.h"
 #include "foundation/errors/ErrorConvention.h"
-#include "foundation/errors/OrvaneError.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/Accessibility.h"
@@ -12,15 +8,13 @@
 #include "foundation/ui/ColumnLayout.h"
 #include "foundation/ui/DatePicker.h"
 #include "foundation/ui/ListFill.h"
+#include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/ReportList.h"
 #include "foundation/ui/Twips.h"
 #include "mainwindow/ColumnShares.h"
-#include "mainwindow/LoginCheck.h"
 #include "mainwindow/QueueQueries.h"
 #include "mainwindow/QueueRow.h"
 #include "mainwindow/RequestQueues.h"
-#include "mainwindow/SessionUser.h"
-#include "mainwindow/frmLogin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,8 +56,6 @@ namespace {
 const QString kAppTitle = QStringLiteral("OrvaneManager");
 const QString kFrmMain = QStringLiteral("frmMain");
 const QString kLinkText = QStringLiteral("Estabelecer ligação");
-const QString kLoginTitle = QStringLiteral("Login Orvane");
-constexpr int kLoginAttempts = 3;
 
 // Size the window was drawn at; the first resize measures its change from here.
 constexpr int kDesignWidthTwips = 15840;
@@ -124,7 +116,8 @@ QIcon picture(const char *name)
 } // namespace
 
 frmMain::frmMain(QWidget *parent)
-    : QWidget(parent), m_cnLic(std::make_unique<Connection>()), m_cnMain(std::make_unique<Connection>())
+    : QWidget(parent), m_session(new AppSession(this)), m_areaSignals(new MainAreaSignals(this)),
+      m_windowPrompt(this)
 {
     initMainWindowResources();
     setObjectName(kFrmMain);
@@ -138,7 +131,10 @@ frmMain::frmMain(QWidget *parent)
     buildTimers();
     wireEvents();
     buildKeyboard();
-    watchLinks();
+    m_session->setWindow(this);
+    m_session->setLoginPrompt(&m_windowPrompt);
+    connect(m_session, &AppSession::linkStateChanged, this, &frmMain::showLink);
+    connect(m_session, &AppSession::loginStateChanged, this, &frmMain::showLogin);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -499,16 +495,10 @@ void frmMain::wireEvents()
     connect(m_mnPedidosProcurar, &QAction::triggered, this, &frmMain::mnPedidosProcurar_Click);
     connect(m_mnPedidosRefrescar, &QAction::triggered, this, &frmMain::mnPedidosRefrescar_Click);
 
-    connect(m_Timer1, &QTimer::timeout, this, [this] {
-        if (timer1Hook)
-            timer1Hook();
-    });
+    connect(m_Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     connect(m_Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
     connect(m_Timer3, &QTimer::timeout, this, &frmMain::Timer3_Timer);
-    connect(m_Timer4, &QTimer::timeout, this, [this] {
-        if (timer4Hook)
-            timer4Hook();
-    });
+    connect(m_Timer4, &QTimer::timeout, this, &frmMain::Timer4_Timer);
 }
 
 void frmMain::buildKeyboard()
@@ -611,7 +601,7 @@ void frmMain::buildKeyboard()
 bool frmMain::queuesReady() const
 {
     // What the pointer can reach: the queues exist after the login, while their database is up.
-    return m_loggedIn && !m_TabStrip1->isHidden() && m_ListView2->isEnabled();
+    return loggedIn() && !m_TabStrip1->isHidden() && m_ListView2->isEnabled();
 }
 
 void frmMain::refreshFocusedList()
@@ -657,12 +647,12 @@ void frmMain::showEvent(QShowEvent *event)
 void frmMain::startTimers()
 {
     // Only what has a procedure behind it runs; the rest would tick for nothing.
-    if (reStartHook)
+    if (m_areaSignals->isServed(&MainAreaSignals::reStart))
         m_Timer3->start();
     m_Timer2->start();
-    if (timer1Hook)
+    if (m_areaSignals->isServed(&MainAreaSignals::timer1))
         m_Timer1->start();
-    if (timer4Hook)
+    if (m_areaSignals->isServed(&MainAreaSignals::timer4))
         m_Timer4->start();
 }
 
@@ -720,17 +710,9 @@ void frmMain::Form_Unload()
     m_unloaded = true;
     for (QTimer *t : {m_Timer1, m_Timer2, m_Timer3, m_Timer4})
         t->stop();
-    if (disconnectHook)
-        disconnectHook();
+    Q_EMIT m_areaSignals->unloading();
     QCoreApplication::processEvents();
-    for (Connection *cn : {m_cnMain.get(), m_cnLic.get()}) {
-        try {
-            if (cn->state() == Connection::Open)
-                cn->close();
-        } catch (const OrvaneError &) {
-            // Closing is best effort: the program is ending.
-        }
-    }
+    m_session->close();
     QCoreApplication::processEvents();
     Q_EMIT unloaded();
 }
@@ -765,63 +747,68 @@ void frmMain::Timer2_Timer()
     });
 }
 
+void frmMain::Timer1_Timer()
+{
+    Q_EMIT m_areaSignals->timer1();
+}
+
+void frmMain::Timer4_Timer()
+{
+    Q_EMIT m_areaSignals->timer4();
+}
+
 void frmMain::ReStart()
 {
-    if (reStartHook)
-        reStartHook();
+    Q_EMIT m_areaSignals->reStart();
 }
 
 void frmMain::ConnectMainServer()
 {
-    guarded(proc("ConnectMainServer", ReportRule::Filtered), [this] {
-        BusyCursor busy;
-        m_Label_ServerLocal->setText(QStringLiteral("A ligar ao Servidor Principal ..."));
-        m_Label_ServerLocal_Status->hide();
-        repaint();
-
-        QString cs = DefinitionConnectionString(DataDefinition::SqlServer);
-        try {
-            m_cnMain->close();
-        } catch (const OrvaneError &) {
-        }
-        m_cnMain->clearErrors();
-        m_cnMain->setConnectionString(cs);
-        const bool up = TestConnection(*m_cnMain, QString(), this, cs, false);
-        if (up)
-            m_Label_ServerLocal->setText(QStringLiteral("Ligado ao Servidor Principal"));
-        else {
-            m_Label_ServerLocal_Status->show();
-            m_Label_ServerLocal->setText(QStringLiteral("ERRO: Desligado de Servidor Principal"));
-        }
-        setMainAreas(up);
-        repaint();
-        if (up)
-            Fill_Calls();
-    });
+    m_session->ConnectMainServer();
 }
 
-// A link found broken while in use shows its disconnected state at once, so the technician
-// sees why actions fail and has the link that reconnects (with the server dialog).
-void frmMain::watchLinks()
+void frmMain::ConnectLicServer()
 {
-    m_cnLic->setLostHandler([this] {
-        QTimer::singleShot(0, this, [this] {
-            if (m_unloaded || m_cnLic->isOpen())
-                return;
-            m_Label_LicServer_Status->show();
-            m_Label_LicServer->setText(QStringLiteral("ERRO: Desligado de LicServer"));
-            setLicAreas(false);
-        });
-    });
-    m_cnMain->setLostHandler([this] {
-        QTimer::singleShot(0, this, [this] {
-            if (m_unloaded || m_cnMain->isOpen())
-                return;
-            m_Label_ServerLocal_Status->show();
-            m_Label_ServerLocal->setText(QStringLiteral("ERRO: Desligado de Servidor Principal"));
-            setMainAreas(false);
-        });
-    });
+    m_session->ConnectLicServer();
+}
+
+void frmMain::showLink(AppSession::Link link, AppSession::LinkState state)
+{
+    // The program is ending: a link lost meanwhile is not worth showing.
+    if (m_unloaded)
+        return;
+    const bool main = link == AppSession::Link::Main;
+    QLabel *label = main ? m_Label_ServerLocal : m_Label_LicServer;
+    ClickableLabel *status = main ? m_Label_ServerLocal_Status : m_Label_LicServer_Status;
+    switch (state) {
+    case AppSession::LinkState::Idle:
+        return;
+    case AppSession::LinkState::Connecting:
+        label->setText(main ? QStringLiteral("A ligar ao Servidor Principal ...")
+                            : QStringLiteral("A ligar a LicServer ..."));
+        status->hide();
+        repaint();
+        return;
+    case AppSession::LinkState::Up:
+        label->setText(main ? QStringLiteral("Ligado ao Servidor Principal")
+                            : QStringLiteral("Ligado a LicServer"));
+        break;
+    case AppSession::LinkState::Down:
+        status->show();
+        label->setText(main ? QStringLiteral("ERRO: Desligado de Servidor Principal")
+                            : QStringLiteral("ERRO: Desligado de LicServer"));
+        break;
+    }
+    const bool up = state == AppSession::LinkState::Up;
+    if (main)
+        setMainAreas(up);
+    else
+        setLicAreas(up);
+    repaint();
+    if (up && main)
+        Fill_Calls();
+    else if (up && loggedIn())
+        Fill_Assist(0);
 }
 
 void frmMain::setMainAreas(bool up)
@@ -837,42 +824,6 @@ void frmMain::setMainAreas(bool up)
          {static_cast<QWidget *>(m_FXData_Inicio), static_cast<QWidget *>(m_FXData_Fim),
           static_cast<QWidget *>(m_FXData_Inicio_Label), static_cast<QWidget *>(m_FXData_Fim_Label)})
         w->setEnabled(up);
-}
-
-void frmMain::ConnectLicServer()
-{
-    guarded(proc("ConnectLicServer", ReportRule::Filtered), [this] {
-        bool up = false;
-        {
-            BusyCursor busy;
-            m_Label_LicServer->setText(QStringLiteral("A ligar a LicServer ..."));
-            m_Label_LicServer_Status->hide();
-            repaint();
-
-            // The same object is opened again, so that windows holding the connection keep a live one.
-            QString cs = DefinitionConnectionString(DataDefinition::LicServer);
-            try {
-                m_cnLic->close();
-            } catch (const OrvaneError &) {
-            }
-            m_cnLic->clearErrors();
-            m_cnLic->setConnectionString(cs);
-            up = TestConnection(*m_cnLic, QString(), this, cs, false);
-            if (up)
-                m_Label_LicServer->setText(QStringLiteral("Ligado a LicServer"));
-            else {
-                m_Label_LicServer_Status->show();
-                m_Label_LicServer->setText(QStringLiteral("ERRO: Desligado de LicServer"));
-            }
-            setLicAreas(up);
-            repaint();
-            if (up && m_loggedIn)
-                Fill_Assist(0);
-        }
-        // The login window is not shown under the hourglass.
-        if (up && !m_loggedIn)
-            loginLoop();
-    });
 }
 
 void frmMain::setLicAreas(bool up)
@@ -893,106 +844,87 @@ void frmMain::setLicAreas(bool up)
     }
 }
 
-void frmMain::setLoginPrompt(LoginPrompt prompt)
+namespace {
+
+class FunctionPrompt : public LoginPrompt {
+public:
+    explicit FunctionPrompt(frmMain::LoginFunction f) : m_f(std::move(f)) {}
+    LoginAnswer askLogin(const QString &user, const QString &password) override
+    {
+        return m_f(user, password);
+    }
+
+private:
+    frmMain::LoginFunction m_f;
+};
+
+} // namespace
+
+void frmMain::setLoginPrompt(LoginFunction prompt)
 {
-    m_loginPrompt = std::move(prompt);
+    m_functionPrompt = prompt ? std::make_unique<FunctionPrompt>(std::move(prompt)) : nullptr;
+    m_session->setLoginPrompt(m_functionPrompt ? m_functionPrompt.get() : &m_windowPrompt);
 }
 
-frmMain::LoginAnswer frmMain::askLogin(const QString &user, const QString &password)
+void frmMain::showLogin(AppSession::LoginState state)
 {
-    if (m_loginPrompt)
-        return m_loginPrompt(user, password);
-    frmLogin login(this);
-    login.FXUser()->setText(user);
-    login.FXPassword()->setText(password);
-    login.exec();
-    return {login.Cancelar, login.FXUser()->text(), login.FXPassword()->text()};
-}
-
-void frmMain::loginLoop()
-{
-    for (int attempts = 0;; ++attempts) {
-        if (attempts >= kLoginAttempts) {
-            unloadProgram();
-            return;
-        }
-        const RememberedLogin remembered = RememberedLogin::load();
-        const QString proposed = remembered.user.isEmpty() ? Get_UserName() : remembered.user;
-        const LoginAnswer answer = askLogin(proposed, remembered.password);
-        if (answer.cancelled) {
-            unloadProgram();
-            return;
-        }
-        switch (LoginCheck::check(*m_cnLic, answer.user, answer.password)) {
-        case LoginCheck::NoSuchUser:
-            ui().message(QStringLiteral("O utilizador indicado não existe."), MsgIcon::Information,
-                         kLoginTitle);
-            m_loggedIn = false;
-            continue;
-        case LoginCheck::WrongPassword:
-            ui().message(QStringLiteral("A palavra-passe indicada não está correcta."), MsgIcon::Information,
-                         kLoginTitle);
-            m_loggedIn = false;
-            continue;
-        case LoginCheck::Accepted:
-            break;
-        }
-        m_FXUtilizador->setText(answer.user);
-        RememberedLogin::store(answer.user, answer.password);
-        for (ColumnLayout *columns :
-             {m_queues->columns(), m_columnsListView1, m_columnsListView3, m_columnsListView4})
-            columns->setUser(answer.user);
-        Fill_Assist(0);
-        m_loggedIn = true;
-        m_ListView2->show();
-        m_TabStrip1->show();
+    if (state == AppSession::LoginState::Refused) {
+        unloadProgram();
         return;
     }
+    if (state != AppSession::LoginState::LoggedIn)
+        return;
+    const QString user = m_session->user();
+    m_FXUtilizador->setText(user);
+    for (ColumnLayout *columns :
+         {m_queues->columns(), m_columnsListView1, m_columnsListView3, m_columnsListView4})
+        columns->setUser(user);
+    Fill_Assist(0);
+    m_ListView2->show();
+    m_TabStrip1->show();
 }
 
 bool frmMain::licServerUp() const
 {
-    return m_Label_LicServer_Status->isHidden();
+    return m_session->isUsable(AppSession::Link::Lic);
 }
 
 bool frmMain::mainServerUp() const
 {
-    return m_Label_ServerLocal_Status->isHidden();
+    return m_session->isUsable(AppSession::Link::Main);
 }
 
 // ---- MainHost ----
 
 Connection &frmMain::cnLic()
 {
-    return *m_cnLic;
+    return m_session->cnLic();
 }
 
 Connection &frmMain::cnMain()
 {
-    return *m_cnMain;
+    return m_session->cnMain();
 }
 
 QString frmMain::userName() const
 {
-    return m_FXUtilizador->text();
+    // Before the login the header's design text stands in, as it always has.
+    return loggedIn() ? m_session->user() : m_FXUtilizador->text();
 }
 
 void frmMain::Fill_Working()
 {
-    if (fillWorkingHook)
-        fillWorkingHook();
+    Q_EMIT m_areaSignals->fillWorking();
 }
 
 void frmMain::Fill_Calls()
 {
-    if (fillCallsHook)
-        fillCallsHook();
+    Q_EMIT m_areaSignals->fillCalls();
 }
 
 void frmMain::Fill_Stats()
 {
-    if (fillStatsHook)
-        fillStatsHook();
+    Q_EMIT m_areaSignals->fillStats();
 }
 
 double frmMain::columnWidthTwips(const ReportList *list, int column) const
@@ -1043,7 +975,7 @@ void frmMain::TabStrip1_Click()
         m_FXDate->setDate(clock().now().date());
     }
     ControlFill(m_FXUtilizador_ID, QStringLiteral("SELECT * FROM tbUsers ORDER BY username"),
-                QStringLiteral("username"), QStringLiteral("user_id"), *m_cnLic, true);
+                QStringLiteral("username"), QStringLiteral("user_id"), cnLic(), true);
     m_FXUtilizador_ID->setCurrentIndex(m_FXUtilizador_ID->findText(userName(), Qt::MatchExactly));
     Fill_Stats();
 }
@@ -1059,10 +991,10 @@ void frmMain::showListMenu(ReportList *list, const QPoint &globalPos)
 {
     if (list == m_ListView2)
         showPedidosMenu(globalPos);
-    else if (list == m_ListView1 && callsMenuHook)
-        callsMenuHook(m_itemClicked, globalPos);
-    else if (list == m_ListView4 && workingMenuHook)
-        workingMenuHook(m_itemClicked, globalPos);
+    else if (list == m_ListView1)
+        Q_EMIT m_areaSignals->callsMenu(m_itemClicked, globalPos);
+    else if (list == m_ListView4)
+        Q_EMIT m_areaSignals->workingMenu(m_itemClicked, globalPos);
 }
 
 void frmMain::showPedidosMenu(const QPoint &globalPos)
