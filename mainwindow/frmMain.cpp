@@ -12,6 +12,7 @@
 #include "foundation/ui/ReportList.h"
 #include "foundation/ui/Twips.h"
 #include "mainwindow/ColumnShares.h"
+#include "mainwindow/MainHeader.h"
 #include "mainwindow/QueueQueries.h"
 #include "mainwindow/QueueRow.h"
 #include "mainwindow/RequestQueues.h"
@@ -31,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,7 +55,6 @@ namespace {
 
 const QString kAppTitle = QStringLiteral("OrvaneManager");
 const QString kFrmMain = QStringLiteral("frmMain");
-const QString kLinkText = QStringLiteral("Estabelecer ligação");
 
 // Size the window was drawn at; the first resize measures its change from here.
 constexpr int kDesignWidthTwips = 15840;
@@ -125,7 +124,7 @@ frmMain::frmMain(QWidget *parent)
     setWindowIcon(picture("orvane"));
     // The smallest size is the layout's own: below it controls would overlap.
 
-    buildHeader();
+    m_header = new MainHeader(this);
     buildWorkAreas();
     buildMenus();
     buildTimers();
@@ -139,7 +138,7 @@ frmMain::frmMain(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
     layout->setSpacing(6);
-    layout->addWidget(m_Frame1);
+    layout->addWidget(m_header);
 
     auto *lists = new QHBoxLayout;
     lists->setContentsMargins(8, 0, 8, 0);
@@ -176,90 +175,6 @@ frmMain::frmMain(QWidget *parent)
 }
 
 frmMain::~frmMain() = default;
-
-void frmMain::buildHeader()
-{
-    m_Frame1 = new QFrame(this);
-    m_Frame1->setObjectName(QStringLiteral("Frame1"));
-    m_Frame1->setFixedHeight(88);
-    QPalette white = m_Frame1->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    m_Frame1->setPalette(white);
-
-    m_Image1 = new QLabel(m_Frame1);
-    m_Image1->setObjectName(QStringLiteral("Image1"));
-    m_Image1->lower();
-    m_Frame1->installEventFilter(this);
-
-    m_Image2 = new QLabel(m_Frame1);
-    m_Image2->setObjectName(QStringLiteral("Image2"));
-    m_Image2->setPixmap(picture("orvane").pixmap(QSize(64, 64)));
-    m_Image2->setFixedSize(64, 64);
-
-    m_Label1 = makeLabel("Label1", QStringLiteral("Helvora"), m_Frame1);
-    QFont title = m_Label1->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.9);
-    m_Label1->setFont(title);
-    m_Label2 = makeLabel("Label2", QStringLiteral("Vantora - Desenvolvimento"), m_Frame1);
-    m_FXUtilizador_Label = makeLabel("FXUtilizador_Label", QStringLiteral("Utilizador:"), m_Frame1);
-    m_FXUtilizador = makeLabel("FXUtilizador", QStringLiteral("(Utilizador)"), m_Frame1);
-    QFont bold = m_FXUtilizador->font();
-    bold.setBold(true);
-    m_FXUtilizador->setFont(bold);
-
-    m_Label_ServerLocal =
-        makeLabel("Label_ServerLocal", QStringLiteral("Desligado de Servidor Principal"), m_Frame1);
-    m_Label_LicServer = makeLabel("Label_LicServer", QStringLiteral("Desligado de Licserver"), m_Frame1);
-    m_Label_ISDN = makeLabel("Label_ISDN", QStringLiteral("Desligado de ISDN Server"), m_Frame1);
-    m_Label_ServerLocal_Status = new ClickableLabel(kLinkText, m_Frame1);
-    m_Label_ServerLocal_Status->setObjectName(QStringLiteral("Label_ServerLocal_Status"));
-    m_Label_LicServer_Status = new ClickableLabel(kLinkText, m_Frame1);
-    m_Label_LicServer_Status->setObjectName(QStringLiteral("Label_LicServer_Status"));
-    m_Label_ISDN_Status = new ClickableLabel(kLinkText, m_Frame1);
-    m_Label_ISDN_Status->setObjectName(QStringLiteral("Label_ISDN_Status"));
-    // The links in a warm tone so that a link that is down catches the eye on the band.
-    QPalette link = white;
-    link.setColor(QPalette::WindowText, QColor(255, 210, 120));
-    for (QLabel *l :
-         {static_cast<QLabel *>(m_Label_ServerLocal_Status), static_cast<QLabel *>(m_Label_LicServer_Status),
-          static_cast<QLabel *>(m_Label_ISDN_Status)})
-        l->setPalette(link);
-
-    auto *names = new QVBoxLayout;
-    names->setSpacing(0);
-    names->addWidget(m_Label1);
-    names->addWidget(m_Label2);
-    auto *user = new QHBoxLayout;
-    user->setSpacing(6);
-    user->addWidget(m_FXUtilizador_Label);
-    user->addWidget(m_FXUtilizador);
-    user->addStretch();
-    names->addLayout(user);
-
-    auto *status = new QGridLayout;
-    status->setVerticalSpacing(2);
-    status->setHorizontalSpacing(10);
-    const QList<QPair<QLabel *, QLabel *>> lines = {{m_Label_ServerLocal, m_Label_ServerLocal_Status},
-                                                    {m_Label_LicServer, m_Label_LicServer_Status},
-                                                    {m_Label_ISDN, m_Label_ISDN_Status}};
-    for (int i = 0; i < lines.size(); ++i) {
-        // Fixed widths, so that a status line moves with the window's right edge and
-        // a longer caption does not push it about.
-        lines[i].first->setFixedWidth(250);
-        lines[i].second->setFixedWidth(lines[i].second->sizeHint().width());
-        status->addWidget(lines[i].first, i, 0);
-        status->addWidget(lines[i].second, i, 1);
-    }
-
-    auto *band = new QHBoxLayout(m_Frame1);
-    band->setContentsMargins(12, 8, 16, 8);
-    band->setSpacing(12);
-    band->addWidget(m_Image2);
-    band->addLayout(names);
-    band->addStretch(1);
-    band->addLayout(status);
-}
 
 void frmMain::buildWorkAreas()
 {
@@ -464,10 +379,10 @@ void frmMain::buildTimers()
 
 void frmMain::wireEvents()
 {
-    connect(m_Label_ServerLocal_Status, &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
-    connect(m_Label_LicServer_Status, &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
+    connect(m_header->Label_ServerLocal_Status(), &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
+    connect(m_header->Label_LicServer_Status(), &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
     connect(m_FXTel, &QCheckBox::clicked, this, &frmMain::Timer2_Timer);
-    connect(m_Label_ISDN_Status, &ClickableLabel::clicked, this, &frmMain::ReStart);
+    connect(m_header->Label_ISDN_Status(), &ClickableLabel::clicked, this, &frmMain::ReStart);
     connect(m_FXTodos, &QCheckBox::clicked, this, &frmMain::Fill_Working);
     connect(m_FXUtilizador_ID, &QComboBox::activated, this, &frmMain::Fill_Stats);
     connect(m_FXDate, &QDateEdit::dateChanged, this, &frmMain::Fill_Stats);
@@ -532,9 +447,9 @@ void frmMain::buildKeyboard()
     }
 
     // Visual order: the header's links, then left to right and top to bottom.
-    const QList<QWidget *> order = {m_Label_ServerLocal_Status,
-                                    m_Label_LicServer_Status,
-                                    m_Label_ISDN_Status,
+    const QList<QWidget *> order = {m_header->Label_ServerLocal_Status(),
+                                    m_header->Label_LicServer_Status(),
+                                    m_header->Label_ISDN_Status(),
                                     m_FXTodos,
                                     m_ListView4,
                                     m_FXTel,
@@ -629,7 +544,7 @@ void frmMain::Form_Load()
             move(area.topLeft());
             resize(area.width(), area.height() - twipsToPixels(kTaskbarTwips));
         }
-        m_FXUtilizador->setVisible(true);
+        m_header->FXUtilizador()->setVisible(true);
         const QDate today = clock().now().date();
         m_FXData_Inicio->setDate(today);
         m_FXData_Fim->setDate(today);
@@ -680,13 +595,7 @@ void frmMain::Form_Resize()
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_Frame1 && event->type() == QEvent::Resize) {
-        m_Image1->setGeometry(m_Frame1->rect());
-        // Drawn at the band's own size: the picture stretches, it does not keep its proportions.
-        QImageReader reader(QStringLiteral(":/icons/header-band.svg"));
-        reader.setScaledSize(m_Frame1->size());
-        m_Image1->setPixmap(QPixmap::fromImage(reader.read()));
-    } else if ((watched == m_FXData_Inicio || watched == m_FXData_Fim) && event->type() == QEvent::FocusOut) {
+    if ((watched == m_FXData_Inicio || watched == m_FXData_Fim) && event->type() == QEvent::FocusOut) {
         Fill_Calls();
     } else if (event->type() == QEvent::ContextMenu &&
                static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse) {
@@ -777,28 +686,14 @@ void frmMain::showLink(AppSession::Link link, AppSession::LinkState state)
     // The program is ending: a link lost meanwhile is not worth showing.
     if (m_unloaded)
         return;
-    const bool main = link == AppSession::Link::Main;
-    QLabel *label = main ? m_Label_ServerLocal : m_Label_LicServer;
-    ClickableLabel *status = main ? m_Label_ServerLocal_Status : m_Label_LicServer_Status;
-    switch (state) {
-    case AppSession::LinkState::Idle:
+    m_header->showLink(link, state);
+    if (state == AppSession::LinkState::Idle)
         return;
-    case AppSession::LinkState::Connecting:
-        label->setText(main ? QStringLiteral("A ligar ao Servidor Principal ...")
-                            : QStringLiteral("A ligar a LicServer ..."));
-        status->hide();
+    if (state == AppSession::LinkState::Connecting) {
         repaint();
         return;
-    case AppSession::LinkState::Up:
-        label->setText(main ? QStringLiteral("Ligado ao Servidor Principal")
-                            : QStringLiteral("Ligado a LicServer"));
-        break;
-    case AppSession::LinkState::Down:
-        status->show();
-        label->setText(main ? QStringLiteral("ERRO: Desligado de Servidor Principal")
-                            : QStringLiteral("ERRO: Desligado de LicServer"));
-        break;
     }
+    const bool main = link == AppSession::Link::Main;
     const bool up = state == AppSession::LinkState::Up;
     if (main)
         setMainAreas(up);
@@ -875,7 +770,7 @@ void frmMain::showLogin(AppSession::LoginState state)
     if (state != AppSession::LoginState::LoggedIn)
         return;
     const QString user = m_session->user();
-    m_FXUtilizador->setText(user);
+    m_header->FXUtilizador()->setText(user);
     for (ColumnLayout *columns :
          {m_queues->columns(), m_columnsListView1, m_columnsListView3, m_columnsListView4})
         columns->setUser(user);
@@ -909,7 +804,7 @@ Connection &frmMain::cnMain()
 QString frmMain::userName() const
 {
     // Before the login the header's design text stands in, as it always has.
-    return loggedIn() ? m_session->user() : m_FXUtilizador->text();
+    return loggedIn() ? m_session->user() : m_header->FXUtilizador()->text();
 }
 
 void frmMain::Fill_Working()

@@ -3,6 +3,7 @@
 #include "foundation/ui/MainHost.h"
 #include "mainwindow/AppSession.h"
 #include "mainwindow/LoginPrompt.h"
+#include "mainwindow/MainHeader.h"
 #include "mainwindow/frmLogin.h"
 
 #include <QSize>
@@ -111,13 +112,13 @@ public:
     QDateEdit *FXDate() const override { return m_FXDate; }
     QLineEdit *FXContagem() const override { return m_FXContagem; }
     QFrame *Frame4() const { return m_Frame4; }
-    QLabel *FXUtilizador() const { return m_FXUtilizador; }
-    QLabel *Label_ServerLocal() const { return m_Label_ServerLocal; }
-    QLabel *Label_LicServer() const { return m_Label_LicServer; }
-    QLabel *Label_ISDN() const override { return m_Label_ISDN; }
-    ClickableLabel *Label_ServerLocal_Status() const { return m_Label_ServerLocal_Status; }
-    ClickableLabel *Label_LicServer_Status() const { return m_Label_LicServer_Status; }
-    ClickableLabel *Label_ISDN_Status() const override { return m_Label_ISDN_Status; }
+    QLabel *FXUtilizador() const { return m_header->FXUtilizador(); }
+    QLabel *Label_ServerLocal() const { return m_header->Label_ServerLocal(); }
+    QLabel *Label_LicServer() const { return m_header->Label_LicServer(); }
+    QLabel *Label_ISDN() const override { return m_header->Label_ISDN(); }
+    ClickableLabel *Label_ServerLocal_Status() const { return m_header->Label_ServerLocal_Status(); }
+    ClickableLabel *Label_LicServer_Status() const { return m_header->Label_LicServer_Status(); }
+    ClickableLabel *Label_ISDN_Status() const override { return m_header->Label_ISDN_Status(); }
     QPushButton *Command1() const { return m_Command1; }
     QMenu *mnCalls() const override { return m_mnCalls; }
     QMenu *mnPedidos() const { return m_mnPedidos; }
@@ -147,7 +148,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildHeader();
     void buildWorkAreas();
     void buildMenus();
     void buildTimers();
@@ -178,20 +178,7 @@ private:
     bool m_started = false;
     QSize m_previousTwips;
 
-    // Header band.
-    QFrame *m_Frame1;
-    QLabel *m_Image1;
-    QLabel *m_Image2;
-    QLabel *m_Label1;
-    QLabel *m_Label2;
-    QLabel *m_FXUtilizador_Label;
-    QLabel *m_FXUtilizador;
-    QLabel *m_Label_ServerLocal;
-    ClickableLabel *m_Label_ServerLocal_Status;
-    QLabel *m_Label_LicServer;
-    ClickableLabel *m_Label_LicServer_Status;
-    QLabel *m_Label_ISDN;
-    ClickableLabel *m_Label_ISDN_Status;
+    MainHeader *m_header;
 
     // Work in progress and call log.
     QLabel *m_Label3;
