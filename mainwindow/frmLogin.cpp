@@ -130,4 +130,13 @@ void frmLogin::reject()
     Command2_Click();
 }
 
+LoginAnswer LoginWindowPrompt::askLogin(const QString &proposedUser, const QString &proposedPassword)
+{
+    frmLogin login(m_mainForm);
+    login.FXUser()->setText(proposedUser);
+    login.FXPassword()->setText(proposedPassword);
+    login.exec();
+    return {login.Cancelar, login.FXUser()->text(), login.FXPassword()->text()};
+}
+
 } // namespace orvane

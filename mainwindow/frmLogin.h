@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/LoginPrompt.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -40,6 +42,17 @@ private:
     QLineEdit *m_FXPassword;
     QPushButton *m_Command1;
     QPushButton *m_Command2;
+};
+
+// The session's login question, answered by a new login window each time, shown modally
+// and owned by the main window.
+class LoginWindowPrompt : public LoginPrompt {
+public:
+    explicit LoginWindowPrompt(QWidget *mainForm) : m_mainForm(mainForm) {}
+    LoginAnswer askLogin(const QString &proposedUser, const QString &proposedPassword) override;
+
+private:
+    QWidget *m_mainForm;
 };
 
 } // namespace orvane

@@ -1,10 +1,6 @@
 #include "mainwindow/frmMain.h"
 
-#include "foundation/db/Connection.h"
-#include "foundation/db/Definitions.h"
-#include "foundation/db/Session.h"
 #include "foundation/errors/ErrorConvention.h"
-#include "foundation/errors/OrvaneError.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/Accessibility.h"
@@ -12,15 +8,14 @@
 #include "foundation/ui/ColumnLayout.h"
 #include "foundation/ui/DatePicker.h"
 #include "foundation/ui/ListFill.h"
+#include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/ReportList.h"
 #include "foundation/ui/Twips.h"
 #include "mainwindow/ColumnShares.h"
-#include "mainwindow/LoginCheck.h"
+#include "mainwindow/MainHeader.h"
 #include "mainwindow/QueueQueries.h"
 #include "mainwindow/QueueRow.h"
 #include "mainwindow/RequestQueues.h"
-#include "mainwindow/SessionUser.h"
-#include "mainwindow/frmLogin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,9 +55,6 @@ namespace {
 
 const QString kAppTitle = QStringLiteral("OrvaneManager");
 const QString kFrmMain = QStringLiteral("frmMain");
-const QString kLinkText = QStringLiteral("Estabelecer ligação");
-const QString kLoginTitle = QStringLiteral("Login Orvane");
-constexpr int kLoginAttempts = 3;
 
 // Size the window was drawn at; the first resize measures its change from here.
 constexpr int kDesignWidthTwips = 15840;
@@ -124,7 +115,8 @@ QIcon picture(const char *name)
 } // namespace
 
 frmMain::frmMain(QWidget *parent)
-    : QWidget(parent), m_cnLic(std::make_unique<Connection>()), m_cnMain(std::make_unique<Connection>())
+    : QWidget(parent), m_session(new AppSession(this)), m_areaSignals(new MainAreaSignals(this)),
+      m_windowPrompt(this)
 {
     initMainWindowResources();
     setObjectName(kFrmMain);
@@ -132,18 +124,21 @@ frmMain::frmMain(QWidget *parent)
     setWindowIcon(picture("orvane"));
     // The smallest size is the layout's own: below it controls would overlap.
 
-    buildHeader();
+    m_header = new MainHeader(this);
     buildWorkAreas();
     buildMenus();
     buildTimers();
     wireEvents();
     buildKeyboard();
-    watchLinks();
+    m_session->setWindow(this);
+    m_session->setLoginPrompt(&m_windowPrompt);
+    connect(m_session, &AppSession::linkStateChanged, this, &frmMain::showLink);
+    connect(m_session, &AppSession::loginStateChanged, this, &frmMain::showLogin);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
     layout->setSpacing(6);
-    layout->addWidget(m_Frame1);
+    layout->addWidget(m_header);
 
     auto *lists = new QHBoxLayout;
     lists->setContentsMargins(8, 0, 8, 0);
@@ -180,90 +175,6 @@ frmMain::frmMain(QWidget *parent)
 }
 
 frmMain::~frmMain() = default;
-
-void frmMain::buildHeader()
-{
-    m_Frame1 = new QFrame(this);
-    m_Frame1->setObjectName(QStringLiteral("Frame1"));
-    m_Frame1->setFixedHeight(88);
-    QPalette white = m_Frame1->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    m_Frame1->setPalette(white);
-
-    m_Image1 = new QLabel(m_Frame1);
-    m_Image1->setObjectName(QStringLiteral("Image1"));
-    m_Image1->lower();
-    m_Frame1->installEventFilter(this);
-
-    m_Image2 = new QLabel(m_Frame1);
-    m_Image2->setObjectName(QStringLiteral("Image2"));
-    m_Image2->setPixmap(picture("orvane").pixmap(QSize(64, 64)));
-    m_Image2->setFixedSize(64, 64);
-
-    m_Label1 = makeLabel("Label1", QStringLiteral("Helvora"), m_Frame1);
-    QFont title = m_Label1->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.9);
-    m_Label1->setFont(title);
-    m_Label2 = makeLabel("Label2", QStringLiteral("Vantora - Desenvolvimento"), m_Frame1);
-    m_FXUtilizador_Label = makeLabel("FXUtilizador_Label", QStringLiteral("Utilizador:"), m_Frame1);
-    m_FXUtilizador = makeLabel("FXUtilizador", QStringLiteral("(Utilizador)"), m_Frame1);
-    QFont bold = m_FXUtilizador->font();
-    bold.setBold(true);
-    m_FXUtilizador->setFont(bold);
-
-    m_Label_ServerLocal =
-        makeLabel("Label_ServerLocal", QStringLiteral("Desligado de Servidor Principal"), m_Frame1);
-    m_Label_LicServer = makeLabel("Label_LicServer", QStringLiteral("Desligado de Licserver"), m_Frame1);
-    m_Label_ISDN = makeLabel("Label_ISDN", QStringLiteral("Desligado de ISDN Server"), m_Frame1);
-    m_Label_ServerLocal_Status = new ClickableLabel(kLinkText, m_Frame1);
-    m_Label_ServerLocal_Status->setObjectName(QStringLiteral("Label_ServerLocal_Status"));
-    m_Label_LicServer_Status = new ClickableLabel(kLinkText, m_Frame1);
-    m_Label_LicServer_Status->setObjectName(QStringLiteral("Label_LicServer_Status"));
-    m_Label_ISDN_Status = new ClickableLabel(kLinkText, m_Frame1);
-    m_Label_ISDN_Status->setObjectName(QStringLiteral("Label_ISDN_Status"));
-    // The links in a warm tone so that a link that is down catches the eye on the band.
-    QPalette link = white;
-    link.setColor(QPalette::WindowText, QColor(255, 210, 120));
-    for (QLabel *l :
-         {static_cast<QLabel *>(m_Label_ServerLocal_Status), static_cast<QLabel *>(m_Label_LicServer_Status),
-          static_cast<QLabel *>(m_Label_ISDN_Status)})
-        l->setPalette(link);
-
-    auto *names = new QVBoxLayout;
-    names->setSpacing(0);
-    names->addWidget(m_Label1);
-    names->addWidget(m_Label2);
-    auto *user = new QHBoxLayout;
-    user->setSpacing(6);
-    user->addWidget(m_FXUtilizador_Label);
-    user->addWidget(m_FXUtilizador);
-    user->addStretch();
-    names->addLayout(user);
-
-    auto *status = new QGridLayout;
-    status->setVerticalSpacing(2);
-    status->setHorizontalSpacing(10);
-    const QList<QPair<QLabel *, QLabel *>> lines = {{m_Label_ServerLocal, m_Label_ServerLocal_Status},
-                                                    {m_Label_LicServer, m_Label_LicServer_Status},
-                                                    {m_Label_ISDN, m_Label_ISDN_Status}};
-    for (int i = 0; i < lines.size(); ++i) {
-        // Fixed widths, so that a status line moves with the window's right edge and
-        // a longer caption does not push it about.
-        lines[i].first->setFixedWidth(250);
-        lines[i].second->setFixedWidth(lines[i].second->sizeHint().width());
-        status->addWidget(lines[i].first, i, 0);
-        status->addWidget(lines[i].second, i, 1);
-    }
-
-    auto *band = new QHBoxLayout(m_Frame1);
-    band->setContentsMargins(12, 8, 16, 8);
-    band->setSpacing(12);
-    band->addWidget(m_Image2);
-    band->addLayout(names);
-    band->addStretch(1);
-    band->addLayout(status);
-}
 
 void frmMain::buildWorkAreas()
 {
@@ -468,10 +379,10 @@ void frmMain::buildTimers()
 
 void frmMain::wireEvents()
 {
-    connect(m_Label_ServerLocal_Status, &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
-    connect(m_Label_LicServer_Status, &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
+    connect(m_header->Label_ServerLocal_Status(), &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
+    connect(m_header->Label_LicServer_Status(), &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
     connect(m_FXTel, &QCheckBox::clicked, this, &frmMain::Timer2_Timer);
-    connect(m_Label_ISDN_Status, &ClickableLabel::clicked, this, &frmMain::ReStart);
+    connect(m_header->Label_ISDN_Status(), &ClickableLabel::clicked, this, &frmMain::ReStart);
     connect(m_FXTodos, &QCheckBox::clicked, this, &frmMain::Fill_Working);
     connect(m_FXUtilizador_ID, &QComboBox::activated, this, &frmMain::Fill_Stats);
     connect(m_FXDate, &QDateEdit::dateChanged, this, &frmMain::Fill_Stats);
@@ -499,16 +410,10 @@ void frmMain::wireEvents()
     connect(m_mnPedidosProcurar, &QAction::triggered, this, &frmMain::mnPedidosProcurar_Click);
     connect(m_mnPedidosRefrescar, &QAction::triggered, this, &frmMain::mnPedidosRefrescar_Click);
 
-    connect(m_Timer1, &QTimer::timeout, this, [this] {
-        if (timer1Hook)
-            timer1Hook();
-    });
+    connect(m_Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     connect(m_Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
     connect(m_Timer3, &QTimer::timeout, this, &frmMain::Timer3_Timer);
-    connect(m_Timer4, &QTimer::timeout, this, [this] {
-        if (timer4Hook)
-            timer4Hook();
-    });
+    connect(m_Timer4, &QTimer::timeout, this, &frmMain::Timer4_Timer);
 }
 
 void frmMain::buildKeyboard()
@@ -542,9 +447,9 @@ void frmMain::buildKeyboard()
     }
 
     // Visual order: the header's links, then left to right and top to bottom.
-    const QList<QWidget *> order = {m_Label_ServerLocal_Status,
-                                    m_Label_LicServer_Status,
-                                    m_Label_ISDN_Status,
+    const QList<QWidget *> order = {m_header->Label_ServerLocal_Status(),
+                                    m_header->Label_LicServer_Status(),
+                                    m_header->Label_ISDN_Status(),
                                     m_FXTodos,
                                     m_ListView4,
                                     m_FXTel,
@@ -611,7 +516,7 @@ void frmMain::buildKeyboard()
 bool frmMain::queuesReady() const
 {
     // What the pointer can reach: the queues exist after the login, while their database is up.
-    return m_loggedIn && !m_TabStrip1->isHidden() && m_ListView2->isEnabled();
+    return loggedIn() && !m_TabStrip1->isHidden() && m_ListView2->isEnabled();
 }
 
 void frmMain::refreshFocusedList()
@@ -639,7 +544,7 @@ void frmMain::Form_Load()
             move(area.topLeft());
             resize(area.width(), area.height() - twipsToPixels(kTaskbarTwips));
         }
-        m_FXUtilizador->setVisible(true);
+        m_header->FXUtilizador()->setVisible(true);
         const QDate today = clock().now().date();
         m_FXData_Inicio->setDate(today);
         m_FXData_Fim->setDate(today);
@@ -657,12 +562,12 @@ void frmMain::showEvent(QShowEvent *event)
 void frmMain::startTimers()
 {
     // Only what has a procedure behind it runs; the rest would tick for nothing.
-    if (reStartHook)
+    if (m_areaSignals->isServed(&MainAreaSignals::reStart))
         m_Timer3->start();
     m_Timer2->start();
-    if (timer1Hook)
+    if (m_areaSignals->isServed(&MainAreaSignals::timer1))
         m_Timer1->start();
-    if (timer4Hook)
+    if (m_areaSignals->isServed(&MainAreaSignals::timer4))
         m_Timer4->start();
 }
 
@@ -690,13 +595,7 @@ void frmMain::Form_Resize()
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_Frame1 && event->type() == QEvent::Resize) {
-        m_Image1->setGeometry(m_Frame1->rect());
-        // Drawn at the band's own size: the picture stretches, it does not keep its proportions.
-        QImageReader reader(QStringLiteral(":/icons/header-band.svg"));
-        reader.setScaledSize(m_Frame1->size());
-        m_Image1->setPixmap(QPixmap::fromImage(reader.read()));
-    } else if ((watched == m_FXData_Inicio || watched == m_FXData_Fim) && event->type() == QEvent::FocusOut) {
+    if ((watched == m_FXData_Inicio || watched == m_FXData_Fim) && event->type() == QEvent::FocusOut) {
         Fill_Calls();
     } else if (event->type() == QEvent::ContextMenu &&
                static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse) {
@@ -720,17 +619,9 @@ void frmMain::Form_Unload()
     m_unloaded = true;
     for (QTimer *t : {m_Timer1, m_Timer2, m_Timer3, m_Timer4})
         t->stop();
-    if (disconnectHook)
-        disconnectHook();
+    Q_EMIT m_areaSignals->unloading();
     QCoreApplication::processEvents();
-    for (Connection *cn : {m_cnMain.get(), m_cnLic.get()}) {
-        try {
-            if (cn->state() == Connection::Open)
-                cn->close();
-        } catch (const OrvaneError &) {
-            // Closing is best effort: the program is ending.
-        }
-    }
+    m_session->close();
     QCoreApplication::processEvents();
     Q_EMIT unloaded();
 }
@@ -765,63 +656,54 @@ void frmMain::Timer2_Timer()
     });
 }
 
+void frmMain::Timer1_Timer()
+{
+    Q_EMIT m_areaSignals->timer1();
+}
+
+void frmMain::Timer4_Timer()
+{
+    Q_EMIT m_areaSignals->timer4();
+}
+
 void frmMain::ReStart()
 {
-    if (reStartHook)
-        reStartHook();
+    Q_EMIT m_areaSignals->reStart();
 }
 
 void frmMain::ConnectMainServer()
 {
-    guarded(proc("ConnectMainServer", ReportRule::Filtered), [this] {
-        BusyCursor busy;
-        m_Label_ServerLocal->setText(QStringLiteral("A ligar ao Servidor Principal ..."));
-        m_Label_ServerLocal_Status->hide();
-        repaint();
-
-        QString cs = DefinitionConnectionString(DataDefinition::SqlServer);
-        try {
-            m_cnMain->close();
-        } catch (const OrvaneError &) {
-        }
-        m_cnMain->clearErrors();
-        m_cnMain->setConnectionString(cs);
-        const bool up = TestConnection(*m_cnMain, QString(), this, cs, false);
-        if (up)
-            m_Label_ServerLocal->setText(QStringLiteral("Ligado ao Servidor Principal"));
-        else {
-            m_Label_ServerLocal_Status->show();
-            m_Label_ServerLocal->setText(QStringLiteral("ERRO: Desligado de Servidor Principal"));
-        }
-        setMainAreas(up);
-        repaint();
-        if (up)
-            Fill_Calls();
-    });
+    m_session->ConnectMainServer();
 }
 
-// A link found broken while in use shows its disconnected state at once, so the technician
-// sees why actions fail and has the link that reconnects (with the server dialog).
-void frmMain::watchLinks()
+void frmMain::ConnectLicServer()
 {
-    m_cnLic->setLostHandler([this] {
-        QTimer::singleShot(0, this, [this] {
-            if (m_unloaded || m_cnLic->isOpen())
-                return;
-            m_Label_LicServer_Status->show();
-            m_Label_LicServer->setText(QStringLiteral("ERRO: Desligado de LicServer"));
-            setLicAreas(false);
-        });
-    });
-    m_cnMain->setLostHandler([this] {
-        QTimer::singleShot(0, this, [this] {
-            if (m_unloaded || m_cnMain->isOpen())
-                return;
-            m_Label_ServerLocal_Status->show();
-            m_Label_ServerLocal->setText(QStringLiteral("ERRO: Desligado de Servidor Principal"));
-            setMainAreas(false);
-        });
-    });
+    m_session->ConnectLicServer();
+}
+
+void frmMain::showLink(AppSession::Link link, AppSession::LinkState state)
+{
+    // The program is ending: a link lost meanwhile is not worth showing.
+    if (m_unloaded)
+        return;
+    m_header->showLink(link, state);
+    if (state == AppSession::LinkState::Idle)
+        return;
+    if (state == AppSession::LinkState::Connecting) {
+        repaint();
+        return;
+    }
+    const bool main = link == AppSession::Link::Main;
+    const bool up = state == AppSession::LinkState::Up;
+    if (main)
+        setMainAreas(up);
+    else
+        setLicAreas(up);
+    repaint();
+    if (up && main)
+        Fill_Calls();
+    else if (up && loggedIn())
+        Fill_Assist(0);
 }
 
 void frmMain::setMainAreas(bool up)
@@ -837,42 +719,6 @@ void frmMain::setMainAreas(bool up)
          {static_cast<QWidget *>(m_FXData_Inicio), static_cast<QWidget *>(m_FXData_Fim),
           static_cast<QWidget *>(m_FXData_Inicio_Label), static_cast<QWidget *>(m_FXData_Fim_Label)})
         w->setEnabled(up);
-}
-
-void frmMain::ConnectLicServer()
-{
-    guarded(proc("ConnectLicServer", ReportRule::Filtered), [this] {
-        bool up = false;
-        {
-            BusyCursor busy;
-            m_Label_LicServer->setText(QStringLiteral("A ligar a LicServer ..."));
-            m_Label_LicServer_Status->hide();
-            repaint();
-
-            // The same object is opened again, so that windows holding the connection keep a live one.
-            QString cs = DefinitionConnectionString(DataDefinition::LicServer);
-            try {
-                m_cnLic->close();
-            } catch (const OrvaneError &) {
-            }
-            m_cnLic->clearErrors();
-            m_cnLic->setConnectionString(cs);
-            up = TestConnection(*m_cnLic, QString(), this, cs, false);
-            if (up)
-                m_Label_LicServer->setText(QStringLiteral("Ligado a LicServer"));
-            else {
-                m_Label_LicServer_Status->show();
-                m_Label_LicServer->setText(QStringLiteral("ERRO: Desligado de LicServer"));
-            }
-            setLicAreas(up);
-            repaint();
-            if (up && m_loggedIn)
-                Fill_Assist(0);
-        }
-        // The login window is not shown under the hourglass.
-        if (up && !m_loggedIn)
-            loginLoop();
-    });
 }
 
 void frmMain::setLicAreas(bool up)
@@ -893,106 +739,87 @@ void frmMain::setLicAreas(bool up)
     }
 }
 
-void frmMain::setLoginPrompt(LoginPrompt prompt)
+namespace {
+
+class FunctionPrompt : public LoginPrompt {
+public:
+    explicit FunctionPrompt(frmMain::LoginFunction f) : m_f(std::move(f)) {}
+    LoginAnswer askLogin(const QString &user, const QString &password) override
+    {
+        return m_f(user, password);
+    }
+
+private:
+    frmMain::LoginFunction m_f;
+};
+
+} // namespace
+
+void frmMain::setLoginPrompt(LoginFunction prompt)
 {
-    m_loginPrompt = std::move(prompt);
+    m_functionPrompt = prompt ? std::make_unique<FunctionPrompt>(std::move(prompt)) : nullptr;
+    m_session->setLoginPrompt(m_functionPrompt ? m_functionPrompt.get() : &m_windowPrompt);
 }
 
-frmMain::LoginAnswer frmMain::askLogin(const QString &user, const QString &password)
+void frmMain::showLogin(AppSession::LoginState state)
 {
-    if (m_loginPrompt)
-        return m_loginPrompt(user, password);
-    frmLogin login(this);
-    login.FXUser()->setText(user);
-    login.FXPassword()->setText(password);
-    login.exec();
-    return {login.Cancelar, login.FXUser()->text(), login.FXPassword()->text()};
-}
-
-void frmMain::loginLoop()
-{
-    for (int attempts = 0;; ++attempts) {
-        if (attempts >= kLoginAttempts) {
-            unloadProgram();
-            return;
-        }
-        const RememberedLogin remembered = RememberedLogin::load();
-        const QString proposed = remembered.user.isEmpty() ? Get_UserName() : remembered.user;
-        const LoginAnswer answer = askLogin(proposed, remembered.password);
-        if (answer.cancelled) {
-            unloadProgram();
-            return;
-        }
-        switch (LoginCheck::check(*m_cnLic, answer.user, answer.password)) {
-        case LoginCheck::NoSuchUser:
-            ui().message(QStringLiteral("O utilizador indicado não existe."), MsgIcon::Information,
-                         kLoginTitle);
-            m_loggedIn = false;
-            continue;
-        case LoginCheck::WrongPassword:
-            ui().message(QStringLiteral("A palavra-passe indicada não está correcta."), MsgIcon::Information,
-                         kLoginTitle);
-            m_loggedIn = false;
-            continue;
-        case LoginCheck::Accepted:
-            break;
-        }
-        m_FXUtilizador->setText(answer.user);
-        RememberedLogin::store(answer.user, answer.password);
-        for (ColumnLayout *columns :
-             {m_queues->columns(), m_columnsListView1, m_columnsListView3, m_columnsListView4})
-            columns->setUser(answer.user);
-        Fill_Assist(0);
-        m_loggedIn = true;
-        m_ListView2->show();
-        m_TabStrip1->show();
+    if (state == AppSession::LoginState::Refused) {
+        unloadProgram();
         return;
     }
+    if (state != AppSession::LoginState::LoggedIn)
+        return;
+    const QString user = m_session->user();
+    m_header->FXUtilizador()->setText(user);
+    for (ColumnLayout *columns :
+         {m_queues->columns(), m_columnsListView1, m_columnsListView3, m_columnsListView4})
+        columns->setUser(user);
+    Fill_Assist(0);
+    m_ListView2->show();
+    m_TabStrip1->show();
 }
 
 bool frmMain::licServerUp() const
 {
-    return m_Label_LicServer_Status->isHidden();
+    return m_session->isUsable(AppSession::Link::Lic);
 }
 
 bool frmMain::mainServerUp() const
 {
-    return m_Label_ServerLocal_Status->isHidden();
+    return m_session->isUsable(AppSession::Link::Main);
 }
 
 // ---- MainHost ----
 
 Connection &frmMain::cnLic()
 {
-    return *m_cnLic;
+    return m_session->cnLic();
 }
 
 Connection &frmMain::cnMain()
 {
-    return *m_cnMain;
+    return m_session->cnMain();
 }
 
 QString frmMain::userName() const
 {
-    return m_FXUtilizador->text();
+    // Before the login the header's design text stands in, as it always has.
+    return loggedIn() ? m_session->user() : m_header->FXUtilizador()->text();
 }
 
 void frmMain::Fill_Working()
 {
-    if (fillWorkingHook)
-        fillWorkingHook();
+    Q_EMIT m_areaSignals->fillWorking();
 }
 
 void frmMain::Fill_Calls()
 {
-    if (fillCallsHook)
-        fillCallsHook();
+    Q_EMIT m_areaSignals->fillCalls();
 }
 
 void frmMain::Fill_Stats()
 {
-    if (fillStatsHook)
-        fillStatsHook();
+    Q_EMIT m_areaSignals->fillStats();
 }
 
 double frmMain::columnWidthTwips(const ReportList *list, int column) const
@@ -1043,7 +870,7 @@ void frmMain::TabStrip1_Click()
         m_FXDate->setDate(clock().now().date());
     }
     ControlFill(m_FXUtilizador_ID, QStringLiteral("SELECT * FROM tbUsers ORDER BY username"),
-                QStringLiteral("username"), QStringLiteral("user_id"), *m_cnLic, true);
+                QStringLiteral("username"), QStringLiteral("user_id"), cnLic(), true);
     m_FXUtilizador_ID->setCurrentIndex(m_FXUtilizador_ID->findText(userName(), Qt::MatchExactly));
     Fill_Stats();
 }
@@ -1059,10 +886,10 @@ void frmMain::showListMenu(ReportList *list, const QPoint &globalPos)
 {
     if (list == m_ListView2)
         showPedidosMenu(globalPos);
-    else if (list == m_ListView1 && callsMenuHook)
-        callsMenuHook(m_itemClicked, globalPos);
-    else if (list == m_ListView4 && workingMenuHook)
-        workingMenuHook(m_itemClicked, globalPos);
+    else if (list == m_ListView1)
+        Q_EMIT m_areaSignals->callsMenu(m_itemClicked, globalPos);
+    else if (list == m_ListView4)
+        Q_EMIT m_areaSignals->workingMenu(m_itemClicked, globalPos);
 }
 
 void frmMain::showPedidosMenu(const QPoint &globalPos)

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "foundation/ui/MainHost.h"
+#include "mainwindow/AppSession.h"
+#include "mainwindow/LoginPrompt.h"
+#include "mainwindow/MainHeader.h"
+#include "mainwindow/frmLogin.h"
 
 #include <QSize>
 #include <QWidget>
@@ -25,14 +29,15 @@ class ClickableLabel;
 class ColumnLayout;
 class ColumnShares;
 class Connection;
+class MainAreaSignals;
 class ReportList;
 class RequestQueues;
 
 // The main window: header with the state of the three links, the work in progress, the
-// call log, the request queues and the daily statistics. The work list, the call log,
-// the call-server link and the statistics are driven by their own subsystems through
-// the hooks of MainAreas; an area whose hook is not installed stays empty and its timer is
-// not started.
+// call log, the request queues and the daily statistics. It shows the state its session
+// holds. The work list, the call log, the call-server link and the statistics are driven
+// by their own subsystems through the window's area signals; an area nobody serves stays
+// empty and its timer is not started.
 class frmMain : public QWidget, public MainAreas {
     Q_OBJECT
 
@@ -47,20 +52,20 @@ public:
     void Fill_Assist(int assistId) override;
     void Fill_Working() override;
     QWidget *hostWindow() override { return this; }
+    MainAreaSignals &areaSignals() override { return *m_areaSignals; }
 
-    // The login window is modal; tests answer it instead.
-    struct LoginAnswer {
-        bool cancelled = false;
-        QString user;
-        QString password;
-    };
-    using LoginPrompt =
+    AppSession &session() const { return *m_session; }
+    // For callers that answer the login with a function; empty: the login window.
+    using LoginAnswer = orvane::LoginAnswer;
+    using LoginFunction =
         std::function<LoginAnswer(const QString &proposedUser, const QString &proposedPassword)>;
-    void setLoginPrompt(LoginPrompt prompt); // empty: frmLogin
+    void setLoginPrompt(LoginFunction prompt);
 
     // Start-up and connections.
+    void Timer1_Timer();
     void Timer2_Timer();
     void Timer3_Timer();
+    void Timer4_Timer();
     void ConnectLicServer();
     void ConnectMainServer();
     void ReStart();
@@ -82,7 +87,7 @@ public:
     void showPedidosMenu(const QPoint &globalPos);
 
     // Session state.
-    bool loggedIn() const { return m_loggedIn; }
+    bool loggedIn() const { return m_session->loggedIn(); }
     bool isUnloaded() const { return m_unloaded; }
     bool licServerUp() const override;
     bool mainServerUp() const override;
@@ -107,13 +112,13 @@ public:
     QDateEdit *FXDate() const override { return m_FXDate; }
     QLineEdit *FXContagem() const override { return m_FXContagem; }
     QFrame *Frame4() const { return m_Frame4; }
-    QLabel *FXUtilizador() const { return m_FXUtilizador; }
-    QLabel *Label_ServerLocal() const { return m_Label_ServerLocal; }
-    QLabel *Label_LicServer() const { return m_Label_LicServer; }
-    QLabel *Label_ISDN() const override { return m_Label_ISDN; }
-    ClickableLabel *Label_ServerLocal_Status() const { return m_Label_ServerLocal_Status; }
-    ClickableLabel *Label_LicServer_Status() const { return m_Label_LicServer_Status; }
-    ClickableLabel *Label_ISDN_Status() const override { return m_Label_ISDN_Status; }
+    QLabel *FXUtilizador() const { return m_header->FXUtilizador(); }
+    QLabel *Label_ServerLocal() const { return m_header->Label_ServerLocal(); }
+    QLabel *Label_LicServer() const { return m_header->Label_LicServer(); }
+    QLabel *Label_ISDN() const override { return m_header->Label_ISDN(); }
+    ClickableLabel *Label_ServerLocal_Status() const { return m_header->Label_ServerLocal_Status(); }
+    ClickableLabel *Label_LicServer_Status() const { return m_header->Label_LicServer_Status(); }
+    ClickableLabel *Label_ISDN_Status() const override { return m_header->Label_ISDN_Status(); }
     QPushButton *Command1() const { return m_Command1; }
     QMenu *mnCalls() const override { return m_mnCalls; }
     QMenu *mnPedidos() const { return m_mnPedidos; }
@@ -143,7 +148,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildHeader();
     void buildWorkAreas();
     void buildMenus();
     void buildTimers();
@@ -153,9 +157,8 @@ private:
     void Form_Resize();
     void Form_Unload();
     void startTimers();
-    void loginLoop();
-    LoginAnswer askLogin(const QString &user, const QString &password);
-    void watchLinks();
+    void showLink(AppSession::Link link, AppSession::LinkState state);
+    void showLogin(AppSession::LoginState state);
     void setLicAreas(bool up);
     void setMainAreas(bool up);
     void listMouseReleased(ReportList *list, Qt::MouseButton button);
@@ -165,30 +168,17 @@ private:
     bool queuesReady() const;
     void unloadProgram();
 
-    std::unique_ptr<Connection> m_cnLic;
-    std::unique_ptr<Connection> m_cnMain;
-    LoginPrompt m_loginPrompt;
-    bool m_loggedIn = false;
+    AppSession *m_session;
+    MainAreaSignals *m_areaSignals;
+    LoginWindowPrompt m_windowPrompt;
+    std::unique_ptr<LoginPrompt> m_functionPrompt;
     bool m_unloaded = false;
     bool m_itemClicked = false;
     bool m_autoStart = true;
     bool m_started = false;
     QSize m_previousTwips;
 
-    // Header band.
-    QFrame *m_Frame1;
-    QLabel *m_Image1;
-    QLabel *m_Image2;
-    QLabel *m_Label1;
-    QLabel *m_Label2;
-    QLabel *m_FXUtilizador_Label;
-    QLabel *m_FXUtilizador;
-    QLabel *m_Label_ServerLocal;
-    ClickableLabel *m_Label_ServerLocal_Status;
-    QLabel *m_Label_LicServer;
-    ClickableLabel *m_Label_LicServer_Status;
-    QLabel *m_Label_ISDN;
-    ClickableLabel *m_Label_ISDN_Status;
+    MainHeader *m_header;
 
     // Work in progress and call log.
     QLabel *m_Label3;

@@ -31,14 +31,11 @@ int main(int argc, char *argv[])
     orvane::installTelephony(main);
     orvane::installWorktime(main);
     // Drafts of new requests that a crash left unsaved are offered once the technician is in.
-    main.fillWorkingHook = [fill = main.fillWorkingHook, &main, offered = false]() mutable {
-        if (fill)
-            fill();
-        if (!offered && main.licServerUp()) {
-            offered = true;
-            QTimer::singleShot(0, &main, [&main] { orvane::offerNewRequestDrafts(main); });
-        }
-    };
+    QObject::connect(&main.session(), &orvane::AppSession::loginStateChanged, &main,
+                     [&main](orvane::AppSession::LoginState state) {
+                         if (state == orvane::AppSession::LoginState::LoggedIn)
+                             QTimer::singleShot(0, &main, [&main] { orvane::offerNewRequestDrafts(main); });
+                     });
     // The program ends with its main window, also when the login ends it before the loop runs.
     QObject::connect(&main, &orvane::frmMain::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     main.show();

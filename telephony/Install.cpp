@@ -1,6 +1,7 @@
 #include "telephony/Install.h"
 
 #include "foundation/ui/ClickableLabel.h"
+#include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/MainHost.h"
 #include "telephony/CallLog.h"
 #include "telephony/CallServerLink.h"
@@ -28,11 +29,12 @@ void installTelephony(MainAreas &main)
     link->setObjectName(QStringLiteral("callServerLink"));
     link->setNotificationHandler([log] { log->showNewCall(); });
 
-    main.fillCallsHook = [log] { log->Fill_Calls(); };
-    main.callsMenuHook = [log](bool itemClicked, const QPoint &at) { log->showMenu(itemClicked, at); };
-    main.reStartHook = [link] { link->ReStart(); };
-    main.disconnectHook = [link] { link->mnDesligar_Click(); };
-    main.timer1Hook = [link] { link->Timer1_Timer(); };
+    MainAreaSignals &areas = main.areaSignals();
+    QObject::connect(&areas, &MainAreaSignals::fillCalls, log, &CallLog::Fill_Calls);
+    QObject::connect(&areas, &MainAreaSignals::callsMenu, log, &CallLog::showMenu);
+    QObject::connect(&areas, &MainAreaSignals::reStart, link, &CallServerLink::ReStart);
+    QObject::connect(&areas, &MainAreaSignals::unloading, link, &CallServerLink::mnDesligar_Click);
+    QObject::connect(&areas, &MainAreaSignals::timer1, link, &CallServerLink::Timer1_Timer);
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "worktime/Install.h"
 
+#include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/MainHost.h"
 #include "worktime/DailyStats.h"
 #include "worktime/WorkingList.h"
@@ -17,16 +18,15 @@ void installWorktime(MainAreas &window)
                         {window.ListView4(), window.FXTodos(), window.mnWorking(), window.mnWorkingAbrir(),
                          window.mnWorkingPausa(), window.mnWorkingTerminar()},
                         licUp, window.hostWindow());
-    window.fillWorkingHook = [working] { working->Fill_Working(); };
-    window.timer4Hook = [working] { working->Timer4_Timer(); };
-    window.workingMenuHook = [working](bool itemClicked, const QPoint &at) {
-        working->showMenu(itemClicked, at);
-    };
+    MainAreaSignals &areas = window.areaSignals();
+    QObject::connect(&areas, &MainAreaSignals::fillWorking, working, &WorkingList::Fill_Working);
+    QObject::connect(&areas, &MainAreaSignals::timer4, working, &WorkingList::Timer4_Timer);
+    QObject::connect(&areas, &MainAreaSignals::workingMenu, working, &WorkingList::showMenu);
 
     auto *stats = new DailyStats(
         window, {window.FXUtilizador_ID(), window.FXDate(), window.ListView3(), window.FXContagem()}, licUp,
         window.hostWindow());
-    window.fillStatsHook = [stats] { stats->Fill_Stats(); };
+    QObject::connect(&areas, &MainAreaSignals::fillStats, stats, &DailyStats::Fill_Stats);
 }
 
 } // namespace orvane

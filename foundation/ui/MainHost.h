@@ -17,6 +17,7 @@ namespace orvane {
 
 class ClickableLabel;
 class Connection;
+class MainAreaSignals;
 class ReportList;
 
 // What the record windows and the editor need of the main window, so that they do not
@@ -35,21 +36,11 @@ public:
 };
 
 // The areas of the main window that other parts fill in (work list, daily statistics,
-// call log, call-server link): their controls, and the hooks through which the window
-// runs them. An area whose hook is left empty stays empty.
+// call log, call-server link): their controls, whether each database link may be used,
+// and the requests through which the window runs them. An area nobody serves stays empty.
 class MainAreas : public MainHost {
 public:
-    std::function<void()> fillWorkingHook; // Fill_Working with id 0
-    std::function<void()> fillCallsHook;   // Fill_Calls
-    std::function<void()> fillStatsHook;   // Fill_Stats
-    std::function<void()> reStartHook;     // ReStart of the call-server link; runs from Timer3
-    std::function<void()> disconnectHook;  // mnDesligar_Click, run on unload
-    std::function<void()> timer1Hook;      // call-server supervision, every 400 ms
-    std::function<void()> timer4Hook;      // live work durations, every second
-    // Right-button release over the call log / work list; the argument is the item-click flag.
-    // Where the menu shows: at the pointer for a click, at the selected row from the keyboard.
-    std::function<void(bool itemClicked, const QPoint &at)> callsMenuHook;
-    std::function<void(bool itemClicked, const QPoint &at)> workingMenuHook;
+    virtual MainAreaSignals &areaSignals() = 0;
 
     virtual bool licServerUp() const = 0;
     virtual bool mainServerUp() const = 0;

@@ -23,12 +23,10 @@ VALUES (108, 1, 2, datetime('now','localtime'), datetime('now','localtime','+3 d
         'Visita marcada', 'rui', 0);
 )sql";
 
-void ScriptedLogin::install(frmMain &window)
+LoginAnswer ScriptedLogin::askLogin(const QString &user, const QString &password)
 {
-    window.setLoginPrompt([this](const QString &user, const QString &password) {
-        proposals.append({user, password});
-        return answers.isEmpty() ? frmMain::LoginAnswer{true, {}, {}} : answers.dequeue();
-    });
+    proposals.append({user, password});
+    return answers.isEmpty() ? LoginAnswer{true, {}, {}} : answers.dequeue();
 }
 
 } // namespace orvane::test

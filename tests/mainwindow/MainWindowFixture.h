@@ -1,6 +1,7 @@
 #pragma once
 
-#include "mainwindow/frmMain.h"
+#include "mainwindow/AppSession.h"
+#include "mainwindow/LoginPrompt.h"
 #include "tests/support/Probes.h"
 
 #include <QList>
@@ -14,11 +15,12 @@ namespace orvane::test {
 extern const char *const kQueueFixtureSql;
 
 // Answers the login window from a queue; cancels once the queue is empty.
-struct ScriptedLogin {
-    QQueue<frmMain::LoginAnswer> answers;
+struct ScriptedLogin : LoginPrompt {
+    QQueue<LoginAnswer> answers;
     QList<QPair<QString, QString>> proposals; // what the window was filled with, per showing
 
-    void install(frmMain &window);
+    LoginAnswer askLogin(const QString &user, const QString &password) override;
+    void install(AppSession &session) { session.setLoginPrompt(this); }
     void answer(const QString &user, const QString &password) { answers.enqueue({false, user, password}); }
     void cancel() { answers.enqueue({true, {}, {}}); }
 };

@@ -83,7 +83,7 @@ void TestGeometry::initTestCase()
     m_window = std::make_unique<frmMain>();
     m_window->setAutoStart(false);
     ScriptedLogin login;
-    login.install(*m_window);
+    login.install(m_window->session());
     login.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
     m_window->ConnectLicServer();
     m_window->setLoginPrompt({});

@@ -1,5 +1,6 @@
 #include "foundation/services/ScriptedUi.h"
 #include "foundation/ui/Accessibility.h"
+#include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
 #include "mainwindow/frmLogin.h"
@@ -105,16 +106,17 @@ void TestKeyboard::initTestCase()
     QCOMPARE(m_window->userName(), QStringLiteral("ana"));
     QVERIFY(m_window->ListView2()->rowCount() > 0);
 
-    m_window->fillWorkingHook = [this] { ++m_workingFills; };
-    m_window->fillCallsHook = [this] { ++m_callFills; };
-    m_window->workingMenuHook = [this](bool itemClicked, const QPoint &at) {
+    MainAreaSignals &areas = m_window->areaSignals();
+    connect(&areas, &MainAreaSignals::fillWorking, this, [this] { ++m_workingFills; });
+    connect(&areas, &MainAreaSignals::fillCalls, this, [this] { ++m_callFills; });
+    connect(&areas, &MainAreaSignals::workingMenu, this, [this](bool itemClicked, const QPoint &at) {
         m_workingMenus << itemClicked;
         m_menuPlaces << at;
-    };
-    m_window->callsMenuHook = [this](bool itemClicked, const QPoint &at) {
+    });
+    connect(&areas, &MainAreaSignals::callsMenu, this, [this](bool itemClicked, const QPoint &at) {
         m_callMenus << itemClicked;
         m_menuPlaces << at;
-    };
+    });
     // The call log is usable only with the main server, which this fixture does not have.
     m_window->ListView1()->setEnabled(true);
     m_window->activateWindow();

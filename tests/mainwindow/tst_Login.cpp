@@ -1,21 +1,15 @@
 #include "foundation/config/ConfigStore.h"
 #include "foundation/config/TextCipher.h"
 #include "foundation/services/ScriptedUi.h"
-#include "foundation/ui/ReportList.h"
+#include "mainwindow/AppSession.h"
 #include "mainwindow/LoginCheck.h"
 #include "mainwindow/SessionUser.h"
-#include "mainwindow/frmLogin.h"
-#include "mainwindow/frmMain.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QFile>
 #include <QSignalSpy>
-#include <QTabBar>
 #include <QTest>
 
 using namespace orvane;
@@ -26,6 +20,7 @@ const QString kNoUser = QStringLiteral("O utilizador indicado não existe.");
 const QString kBadPassword = QStringLiteral("A palavra-passe indicada não está correcta.");
 } // namespace
 
+// The login as the session runs it, without a window.
 class TestLogin : public QObject {
     Q_OBJECT
 
@@ -38,7 +33,6 @@ private Q_SLOTS:
     void proposals();
     void failedEncipheringForgetsNothing();
     void rememberedPasswordIsTheAccountsOwn();
-    void loginWindow();
 };
 
 void TestLogin::passwordMatches_data()
@@ -106,19 +100,18 @@ void TestLogin::loginLoop()
     TestDatabase db(env, QString::fromUtf8(kQueueFixtureSql));
     ScriptedUi ui;
     ReportCatcher reports;
-    frmMain window;
-    window.setAutoStart(false);
+    AppSession session;
     ScriptedLogin login;
-    login.install(window);
+    login.install(session);
     for (const QString &a : attempts) {
         if (a == QLatin1String("cancel"))
             login.cancel();
         else
             login.answer(a.section(QLatin1Char('|'), 0, 0), a.section(QLatin1Char('|'), 1));
     }
-    QSignalSpy ended(&window, &frmMain::unloaded);
+    QSignalSpy states(&session, &AppSession::loginStateChanged);
 
-    window.ConnectLicServer();
+    session.ConnectLicServer();
 
     QCOMPARE(login.proposals.size(), windowsShown);
     QCOMPARE(ui.messages(), messages);
@@ -126,13 +119,13 @@ void TestLogin::loginLoop()
         QCOMPARE(c.title, QStringLiteral("Login Orvane"));
         QCOMPARE(c.icon, MsgIcon::Information);
     }
-    QCOMPARE(window.loggedIn(), loggedIn);
-    QCOMPARE(ended.size(), programEnds ? 1 : 0);
-    QCOMPARE(window.isUnloaded(), programEnds);
-    QCOMPARE(window.ListView2()->isHidden(), !loggedIn);
-    QCOMPARE(window.TabStrip1()->isHidden(), !loggedIn);
-    QCOMPARE(window.FXUtilizador()->text().toLower(),
-             loggedIn ? QStringLiteral("ana") : QStringLiteral("(utilizador)"));
+    QCOMPARE(session.loggedIn(), loggedIn);
+    // One change of state: in, or the end of the program.
+    QCOMPARE(states.size(), 1);
+    const auto expected = loggedIn ? AppSession::LoginState::LoggedIn : AppSession::LoginState::Refused;
+    QCOMPARE(states.first().first().value<AppSession::LoginState>(), expected);
+    QCOMPARE(session.loginState() == AppSession::LoginState::Refused, programEnds);
+    QCOMPARE(session.user().toLower(), loggedIn ? QStringLiteral("ana") : QString());
     QVERIFY2(reports.reports.isEmpty(), qPrintable(reports.reports.value(0).join(QLatin1Char('|'))));
 }
 
@@ -141,15 +134,14 @@ void TestLogin::successRemembersBoth()
     TestEnv env;
     TestDatabase db(env, QString::fromUtf8(kQueueFixtureSql));
     ScriptedUi ui;
-    frmMain window;
-    window.setAutoStart(false);
+    AppSession session;
     ScriptedLogin login;
-    login.install(window);
+    login.install(session);
     login.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
 
-    window.ConnectLicServer();
+    session.ConnectLicServer();
 
-    QVERIFY(window.loggedIn());
+    QVERIFY(session.loggedIn());
     QCOMPARE(ObterValorString(kKeyOrvane, QStringLiteral("username"), std::nullopt).value_or(QString()),
              QStringLiteral("ana"));
     const QString stored =
@@ -159,8 +151,9 @@ void TestLogin::successRemembersBoth()
     QCOMPARE(DecipherText(stored), std::optional<QString>(QStringLiteral("Segredo")));
 
     // A later reconnect refreshes without asking again.
-    window.ConnectLicServer();
+    session.ConnectLicServer();
     QCOMPARE(login.proposals.size(), 1);
+    QVERIFY(session.loggedIn());
 }
 
 void TestLogin::proposals()
@@ -171,25 +164,23 @@ void TestLogin::proposals()
 
     {
         // Nothing remembered: the session's user name and an empty password.
-        frmMain window;
-        window.setAutoStart(false);
+        AppSession session;
         ScriptedLogin login;
-        login.install(window);
+        login.install(session);
         login.cancel();
-        window.ConnectLicServer();
+        session.ConnectLicServer();
         QCOMPARE(login.proposals.value(0), qMakePair(Get_UserName(), QString()));
     }
 
     RememberedLogin::store(QStringLiteral("ana"), QStringLiteral("Segredo"));
     {
         // What was remembered, also after a failed attempt (not what was typed then).
-        frmMain window;
-        window.setAutoStart(false);
+        AppSession session;
         ScriptedLogin login;
-        login.install(window);
+        login.install(session);
         login.answer(QStringLiteral("rui"), QStringLiteral("errado"));
         login.cancel();
-        window.ConnectLicServer();
+        session.ConnectLicServer();
         QCOMPARE(login.proposals.size(), 2);
         QCOMPARE(login.proposals[0], qMakePair(QStringLiteral("ana"), QStringLiteral("Segredo")));
         QCOMPARE(login.proposals[1], qMakePair(QStringLiteral("ana"), QStringLiteral("Segredo")));
@@ -229,43 +220,6 @@ void TestLogin::rememberedPasswordIsTheAccountsOwn()
     qputenv("XDG_CONFIG_HOME", saved);
     QCOMPARE(other.user, QStringLiteral("ana"));
     QCOMPARE(other.password, QString());
-}
-
-void TestLogin::loginWindow()
-{
-    frmLogin login(nullptr);
-    QCOMPARE(login.windowTitle(), QStringLiteral("Login Orvane"));
-    QCOMPARE(login.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
-             QStringLiteral("LOGIN - Autenticação"));
-    QCOMPARE(login.FXUser()->text(), Get_UserName());
-    QVERIFY(login.FXPassword()->text().isEmpty());
-    QCOMPARE(login.FXPassword()->echoMode(), QLineEdit::Password);
-
-    // Enter in the password answers OK; in the user name with no password it goes on to
-    // the password.
-    login.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&login));
-    login.FXUser()->setFocus();
-    QTest::keyClick(login.FXUser(), Qt::Key_Return);
-    QVERIFY(login.isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(login.FXPassword()));
-    QTest::keyClick(login.FXPassword(), Qt::Key_Return);
-    QVERIFY(!login.isVisible());
-    QVERIFY(!login.Cancelar);
-
-    // With a remembered password, Enter in the user name logs in.
-    login.FXPassword()->setText(QStringLiteral("Segredo"));
-    login.show();
-    login.FXUser()->setFocus();
-    QTest::keyClick(login.FXUser(), Qt::Key_Enter);
-    QVERIFY(!login.isVisible());
-    QVERIFY(!login.Cancelar);
-    QCOMPARE(login.result(), int(QDialog::Accepted));
-
-    login.show();
-    QTest::mouseClick(login.findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
-    QVERIFY(!login.isVisible());
-    QVERIFY(login.Cancelar);
 }
 
 QTEST_MAIN(TestLogin)

@@ -1,5 +1,6 @@
 #include "foundation/db/Connection.h"
 #include "foundation/services/ScriptedUi.h"
+#include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
 #include "mainwindow/QueueRow.h"
@@ -86,7 +87,7 @@ void TestQueues::initTestCase()
     m_window = std::make_unique<frmMain>();
     m_window->setAutoStart(false);
     ScriptedLogin login;
-    login.install(*m_window);
+    login.install(m_window->session());
     login.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
     m_window->ConnectLicServer();
     m_window->setLoginPrompt({});
@@ -252,7 +253,8 @@ void TestQueues::statisticsTab()
     m_window->Fill_Assist(0);
     QVERIFY(m_window->ListView2()->rowCount() > 0);
     int statsRefreshes = 0;
-    m_window->fillStatsHook = [&] { ++statsRefreshes; };
+    QObject counting; // served only while this test runs
+    connect(&m_window->areaSignals(), &MainAreaSignals::fillStats, &counting, [&] { ++statsRefreshes; });
 
     m_window->selectTab(8);
     QVERIFY(!m_window->Frame4()->isHidden());
@@ -268,7 +270,6 @@ void TestQueues::statisticsTab()
     m_window->selectTab(1);
     QVERIFY(m_window->Frame4()->isHidden());
     QCOMPARE(m_window->ListView2()->rowCount(), 4);
-    m_window->fillStatsHook = {};
 }
 
 void TestQueues::refreshKeepsSelection()

@@ -3,6 +3,7 @@
 #include "foundation/services/Clock.h"
 #include "foundation/services/ScriptedUi.h"
 #include "foundation/ui/ClickableLabel.h"
+#include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/ReportList.h"
 #include "foundation/ui/Twips.h"
 #include "mainwindow/frmMain.h"
@@ -56,7 +57,9 @@ private Q_SLOTS:
     void disconnectedWhenDatabaseMissing();
     void statusLinksRerunStartup();
     void linkLostInUseShowsDisconnected();
-    void timersFollowTheirHooks();
+    void loginOutcomeShows_data();
+    void loginOutcomeShows();
+    void timersFollowTheirAreas();
     void unloadClosesConnections();
 };
 
@@ -195,7 +198,7 @@ void TestShell::disconnectedWhenDatabaseMissing()
     frmMain window;
     window.setAutoStart(false);
     ScriptedLogin login;
-    login.install(window);
+    login.install(window.session());
     for (ReportList *list : {window.ListView2(), window.ListView3(), window.ListView4()})
         list->addRow(QStringLiteral("#1"), {QStringLiteral("1")});
 
@@ -233,12 +236,13 @@ void TestShell::statusLinksRerunStartup()
     frmMain window;
     window.setAutoStart(false);
     ScriptedLogin login;
-    login.install(window);
+    login.install(window.session());
     login.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
     int workRefreshes = 0, callRefreshes = 0, restarts = 0;
-    window.fillWorkingHook = [&] { ++workRefreshes; };
-    window.fillCallsHook = [&] { ++callRefreshes; };
-    window.reStartHook = [&] { ++restarts; };
+    MainAreaSignals &areas = window.areaSignals();
+    connect(&areas, &MainAreaSignals::fillWorking, this, [&] { ++workRefreshes; });
+    connect(&areas, &MainAreaSignals::fillCalls, this, [&] { ++callRefreshes; });
+    connect(&areas, &MainAreaSignals::reStart, this, [&] { ++restarts; });
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -293,7 +297,7 @@ void TestShell::linkLostInUseShowsDisconnected()
     frmMain window;
     window.setAutoStart(false);
     ScriptedLogin login;
-    login.install(window);
+    login.install(window.session());
     login.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
     window.ConnectLicServer();
     QVERIFY(window.licServerUp());
@@ -315,7 +319,56 @@ void TestShell::linkLostInUseShowsDisconnected()
     QCOMPARE(login.proposals.size(), 1);
 }
 
-void TestShell::timersFollowTheirHooks()
+// Each attempt as "user|password", or "cancel". The login itself is the session's; the
+// window shows its outcome.
+void TestShell::loginOutcomeShows_data()
+{
+    QTest::addColumn<QStringList>("attempts");
+    QTest::addColumn<bool>("loggedIn");
+
+    QTest::newRow("success") << QStringList{"ana|Segredo"} << true;
+    QTest::newRow("cancel ends the program") << QStringList{"cancel"} << false;
+    QTest::newRow("third failure ends the program") << QStringList{"ana|1", "ana|2", "nobody|3"} << false;
+}
+
+void TestShell::loginOutcomeShows()
+{
+    QFETCH(QStringList, attempts);
+    QFETCH(bool, loggedIn);
+
+    TestEnv env;
+    TestDatabase db(env, QString::fromUtf8(kQueueFixtureSql));
+    ScriptedUi ui;
+    ReportCatcher reports;
+    frmMain window;
+    window.setAutoStart(false);
+    ScriptedLogin login;
+    login.install(window.session());
+    for (const QString &a : attempts) {
+        if (a == QLatin1String("cancel"))
+            login.cancel();
+        else
+            login.answer(a.section(QLatin1Char('|'), 0, 0), a.section(QLatin1Char('|'), 1));
+    }
+    QSignalSpy ended(&window, &frmMain::unloaded);
+
+    window.ConnectLicServer();
+
+    QCOMPARE(window.loggedIn(), loggedIn);
+    QCOMPARE(ended.size(), loggedIn ? 0 : 1);
+    QCOMPARE(window.isUnloaded(), !loggedIn);
+    QCOMPARE(window.ListView2()->isHidden(), !loggedIn);
+    QCOMPARE(window.TabStrip1()->isHidden(), !loggedIn);
+    QCOMPARE(window.FXUtilizador()->text(),
+             loggedIn ? QStringLiteral("ana") : QStringLiteral("(Utilizador)"));
+    QCOMPARE(window.userName(), window.FXUtilizador()->text());
+    QCOMPARE(window.ListView2()->rowCount(), loggedIn ? 4 : 0);
+    // Ended: both connections are closed with the window.
+    QCOMPARE(window.cnLic().isOpen(), loggedIn);
+    QVERIFY2(reports.reports.isEmpty(), qPrintable(reports.reports.value(0).join(QLatin1Char('|'))));
+}
+
+void TestShell::timersFollowTheirAreas()
 {
     TestEnv env;
     TestDatabase db(env, QString::fromUtf8(kQueueFixtureSql));
@@ -324,7 +377,7 @@ void TestShell::timersFollowTheirHooks()
     {
         frmMain bare;
         ScriptedLogin login;
-        login.install(bare);
+        login.install(bare.session());
         login.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
         bare.show();
         QTRY_VERIFY(bare.loggedIn());
@@ -336,12 +389,13 @@ void TestShell::timersFollowTheirHooks()
 
     frmMain window;
     ScriptedLogin login;
-    login.install(window);
+    login.install(window.session());
     login.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
     int restarts = 0, ticks1 = 0, ticks4 = 0;
-    window.reStartHook = [&] { ++restarts; };
-    window.timer1Hook = [&] { ++ticks1; };
-    window.timer4Hook = [&] { ++ticks4; };
+    MainAreaSignals &areas = window.areaSignals();
+    connect(&areas, &MainAreaSignals::reStart, this, [&] { ++restarts; });
+    connect(&areas, &MainAreaSignals::timer1, this, [&] { ++ticks1; });
+    connect(&areas, &MainAreaSignals::timer4, this, [&] { ++ticks4; });
     window.show();
     QTRY_VERIFY(window.loggedIn());
     QTRY_VERIFY(ticks1 >= 2);
@@ -362,16 +416,15 @@ void TestShell::unloadClosesConnections()
     frmMain window;
     window.setAutoStart(false);
     ScriptedLogin login;
-    login.install(window);
+    login.install(window.session());
     login.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
     window.FXTel()->setChecked(true);
     window.Timer2_Timer();
     QVERIFY(window.cnLic().isOpen());
     QVERIFY(window.cnMain().isOpen());
     bool openWhenDisconnecting = false;
-    window.disconnectHook = [&] {
-        openWhenDisconnecting = window.cnMain().isOpen() && window.cnLic().isOpen();
-    };
+    connect(&window.areaSignals(), &MainAreaSignals::unloading, this,
+            [&] { openWhenDisconnecting = window.cnMain().isOpen() && window.cnLic().isOpen(); });
     QSignalSpy ended(&window, &frmMain::unloaded);
 
     window.close();

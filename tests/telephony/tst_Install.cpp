@@ -1,8 +1,8 @@
 #include "foundation/config/ConfigStore.h"
 #include "foundation/errors/ReporterClient.h"
 #include "foundation/services/ScriptedUi.h"
-#include "foundation/ui/ReportList.h"
 #include "foundation/ui/ClickableLabel.h"
+#include "foundation/ui/ReportList.h"
 #include "mainwindow/frmMain.h"
 #include "telephony/Install.h"
 #include "tests/support/TestDatabase.h"
@@ -34,7 +34,7 @@ INSERT INTO tbRDIS_Server (rdis_id, data, call_from, call_to) VALUES
 
 } // namespace
 
-// The telephony attached to the real main window: its hooks, links and pickers.
+// The telephony attached to the real main window: its area signals, links and pickers.
 class TestInstall : public QObject {
     Q_OBJECT
 
@@ -50,7 +50,7 @@ private:
     void addCall(int rdisId);
     void connectMainServer();
     QTcpSocket *socket() const;
-    void tick() { m_main->timer1Hook(); }
+    void tick() { m_main->Timer1_Timer(); }
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<TestDatabase> m_db;

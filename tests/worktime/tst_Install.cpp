@@ -1,5 +1,6 @@
 #include "foundation/services/Clock.h"
 #include "foundation/services/ScriptedUi.h"
+#include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
 #include "mainwindow/frmMain.h"
@@ -88,15 +89,15 @@ void TestInstall::workListFollowsWindow()
     ReportList *list = m_window->ListView4();
     // The login's queue refresh filled the work list with ana's counters.
     QCOMPARE(list->rowCount(), 2);
-    QVERIFY(m_window->timer4Hook);
-    m_window->timer4Hook();
+    QVERIFY(m_window->areaSignals().isServed(&MainAreaSignals::timer4));
+    m_window->Timer4_Timer();
     QCOMPARE(list->text(list->indexOfKey(QStringLiteral("#202")), 3), QStringLiteral("30:00"));
 
     QTest::mouseClick(m_window->FXTodos(), Qt::LeftButton);
     QVERIFY(list->indexOfKey(QStringLiteral("#201")) >= 0);
 
     // Right click on the paused row: everything enabled, the middle entry resumes.
-    m_window->timer4Hook();
+    m_window->Timer4_Timer();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(QStringLiteral("#203")));
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowPoint(QStringLiteral("#203")));
     QVERIFY(m_window->mnWorking()->isVisible());
