@@ -16,6 +16,7 @@
 #include "requests/ModalRunner.h"
 #include "requests/OptionCatalog.h"
 #include "requests/RequestDraft.h"
+#include "requests/RequestFormBinding.h"
 #include "requests/RequestKinds.h"
 #include "requests/frmConflito.h"
 #include "requests/frmConsumo.h"
@@ -57,7 +58,6 @@ namespace {
 
 const QString kObject = QStringLiteral("frmPedido");
 const QDate kNoDate(1900, 1, 1);
-const char *const kLockedProperty = "locked";
 const QString kSizeValue = QStringLiteral("Tamanho_frmPedido");
 constexpr int kComboChars = 24;
 
@@ -98,25 +98,6 @@ QDateTimeEdit *makePicker(QWidget *parent, const char *name)
     picker->setNoDate(QDateTime(kNoDate, QTime(0, 0)));
     picker->clearDate();
     return picker;
-}
-
-void setPicker(QDateTimeEdit *picker, const QDateTime &value)
-{
-    // Date and time apart, so no time zone moves the day.
-    picker->setDate(value.date());
-    picker->setTime(value.time());
-}
-
-QDateTime pickerRaw(const QDateTimeEdit *picker)
-{
-    return QDateTime(picker->date(), picker->time());
-}
-
-void setBackground(QWidget *control, QPalette::ColorRole role)
-{
-    QPalette pal = control->palette();
-    pal.setColor(QPalette::Base, control->palette().color(role));
-    control->setPalette(pal);
 }
 
 QLabel *addLabel(QGridLayout *grid, QWidget *parent, const QString &text, QWidget *buddy, int row, int column)
@@ -388,7 +369,7 @@ void frmPedido::buildUi()
     connect(Command7, &QPushButton::clicked, this, [this] { toolbarClick(QStringLiteral("Status")); });
 
     const auto save = [this] {
-        readForm();
+        m_binding->read();
         m_editor->save();
     };
     connect(Command1, &QPushButton::clicked, this, save);
@@ -398,7 +379,7 @@ void frmPedido::buildUi()
     connect(Command11, &QPushButton::clicked, this, [this] { openList(2); });
     connect(FXClosed, &QCheckBox::clicked, this, &frmPedido::FXClosed_Click);
     connect(FXActivo, &QCheckBox::clicked, this, [this] {
-        readForm();
+        m_binding->read();
         m_editor->toggleCounter();
     });
     connect(FXCliente_Main_ID, &QComboBox::activated, this, &frmPedido::FXCliente_Main_ID_Click);
@@ -480,7 +461,30 @@ Connection &frmPedido::cn()
 
 void frmPedido::bindForm()
 {
-    connect(m_editor, &RequestEditor::formChanged, this, &frmPedido::showForm);
+    m_binding = new RequestFormBinding(
+        *m_editor, {FXTipo,           FXCliente_Main_ID,
+                    FXUtilizador_ID,  FXTipo_ID,
+                    FXPrioridade_ID,  FXTecnico,
+                    FXDate_Reported,  FXDate_Agendado,
+                    FXDate_For_Close, FXDate_Closed,
+                    FXDescrit,        FXDescrit_Closed,
+                    FXDuracao,        FXClosed,
+                    FXTerceiros,      FXGarantia,
+                    FXActivo,         FXContacto,
+                    FXAssist_ID,      FXDate_Created,
+                    Label2,           Image1,
+                    Image2,           Command4},
+        [this](QWidget *control) {
+            // A locked list keeps its entry: the mouse and keys that would change it are held here.
+            if (!qobject_cast<QLineEdit *>(control))
+                control->installEventFilter(this);
+        },
+        this);
+    connect(m_editor, &RequestEditor::formChanged, this, [this] {
+        m_binding->show();
+        Assist_ID = m_editor->assistId();
+        Cliente_Main_ID = m_editor->clienteMainId();
+    });
     connect(m_editor, &RequestEditor::listCleared, this, &frmPedido::clearList);
     connect(m_editor, &RequestEditor::finished, this, &frmPedido::discard);
     connect(m_editor, &RequestEditor::saved, this, [this](int id) {
@@ -497,131 +501,6 @@ void frmPedido::bindForm()
         if (Main)
             Main->Fill_Working();
     });
-
-    // Every change of a control reaches the form at once: the draft timer reads it.
-    const auto read = [this] { readForm(); };
-    for (QComboBox *combo :
-         {FXTipo, FXCliente_Main_ID, FXUtilizador_ID, FXTipo_ID, FXPrioridade_ID, FXTecnico})
-        connect(combo, &QComboBox::currentIndexChanged, this, read);
-    connect(FXTecnico, &QComboBox::editTextChanged, this, read);
-    for (QDateTimeEdit *picker : {FXDate_Reported, FXDate_Agendado, FXDate_For_Close, FXDate_Closed})
-        connect(picker, &QDateTimeEdit::dateTimeChanged, this, read);
-    for (QPlainTextEdit *edit : {FXDescrit, FXDescrit_Closed})
-        connect(edit, &QPlainTextEdit::textChanged, this, read);
-    connect(FXDuracao, &QLineEdit::textChanged, this, read);
-    for (QCheckBox *box : {FXClosed, FXTerceiros, FXGarantia, FXActivo})
-        connect(box, &QCheckBox::toggled, this, read);
-}
-
-void frmPedido::readForm()
-{
-    if (m_showing)
-        return;
-    const auto choice = [](const QComboBox *c) -> ListChoice {
-        if (c->currentIndex() < 0)
-            return {};
-        const QVariant id = c->currentData();
-        return {id.isValid() ? id : QVariant(QString()), c->currentText()};
-    };
-    EditorForm &f = m_editor->form();
-    f.kind = FXTipo->currentIndex();
-    f.cliente = choice(FXCliente_Main_ID);
-    f.utilizador = choice(FXUtilizador_ID);
-    f.tipo = choice(FXTipo_ID);
-    f.prioridade = choice(FXPrioridade_ID);
-    f.dateReported = pickerRaw(FXDate_Reported);
-    f.dateAgendado = pickerRaw(FXDate_Agendado);
-    f.dateForClose = pickerRaw(FXDate_For_Close);
-    f.dateClosed = pickerRaw(FXDate_Closed);
-    f.descrit = FXDescrit->toPlainText();
-    f.descritClosed = FXDescrit_Closed->toPlainText();
-    f.tecnico = FXTecnico->currentText();
-    f.duracao = FXDuracao->text();
-    f.closed = FXClosed->isChecked();
-    f.terceiros = FXTerceiros->isChecked();
-    f.garantia = FXGarantia->isChecked();
-    f.activo = FXActivo->isChecked();
-}
-
-void frmPedido::showForm()
-{
-    const EditorForm &f = m_editor->form();
-    m_showing = true;
-    const auto choose = [](QComboBox *c, const ListChoice &v) {
-        if (!v.chosen()) {
-            c->setCurrentIndex(-1);
-            return;
-        }
-        const QString id = v.id.toString();
-        if (c->currentIndex() >= 0 && c->currentData().toString() == id)
-            return;
-        for (int i = 0; i < c->count(); ++i) {
-            if (c->itemData(i).toString() == id) {
-                c->setCurrentIndex(i);
-                return;
-            }
-        }
-        c->addItem(v.text, v.id);
-        c->setCurrentIndex(c->count() - 1);
-    };
-    const auto date = [](QDateTimeEdit *p, const QDateTime &v) {
-        if (pickerRaw(p) != v)
-            setPicker(p, v);
-    };
-    const auto text = [](QPlainTextEdit *e, const QString &v) {
-        if (e->toPlainText() != v)
-            e->setPlainText(v);
-    };
-    if (FXTipo->currentIndex() != f.kind)
-        FXTipo->setCurrentIndex(f.kind);
-    choose(FXCliente_Main_ID, f.cliente);
-    choose(FXUtilizador_ID, f.utilizador);
-    choose(FXTipo_ID, f.tipo);
-    choose(FXPrioridade_ID, f.prioridade);
-    date(FXDate_Reported, f.dateReported);
-    date(FXDate_Agendado, f.dateAgendado);
-    date(FXDate_For_Close, f.dateForClose);
-    date(FXDate_Closed, f.dateClosed);
-    text(FXDescrit, f.descrit);
-    text(FXDescrit_Closed, f.descritClosed);
-    if (FXTecnico->currentText() != f.tecnico)
-        FXTecnico->setEditText(f.tecnico);
-    if (FXDuracao->text() != f.duracao)
-        FXDuracao->setText(f.duracao);
-    FXClosed->setChecked(f.closed);
-    FXTerceiros->setChecked(f.terceiros);
-    FXGarantia->setChecked(f.garantia);
-    FXActivo->setChecked(f.activo);
-
-    FXContacto->setText(f.contacto);
-    FXContacto->setVisible(f.contactoShown);
-    FXAssist_ID->setText(f.header);
-    FXDate_Created->setText(f.created);
-    Label2->setText(f.banner);
-    Image1->setVisible(f.picturesShown);
-    Image2->setVisible(f.picturesShown);
-    Command4->setVisible(f.canDelete);
-    if (f.locked && !isLocked(FXDuracao)) {
-        for (QWidget *w : {static_cast<QWidget *>(FXDate_Reported), static_cast<QWidget *>(FXDate_Closed),
-                           static_cast<QWidget *>(FXClosed), static_cast<QWidget *>(FXGarantia)})
-            w->setEnabled(false);
-        lockControl(FXCliente_Main_ID);
-        lockControl(FXUtilizador_ID);
-        lockControl(FXDuracao);
-    }
-    FXActivo->setEnabled(f.activoEnabled && !f.locked);
-    // The counter or the period lock holds the duration.
-    const bool readOnly = f.activo || isLocked(FXDuracao);
-    FXDuracao->setReadOnly(readOnly);
-    setBackground(FXDuracao, readOnly ? QPalette::Button : QPalette::Base);
-    if (!readOnly)
-        FXDuracao->setPalette(QPalette());
-
-    Assist_ID = m_editor->assistId();
-    Cliente_Main_ID = m_editor->clienteMainId();
-    m_showing = false;
-    // The controls have the last word on how they hold a value (line breaks, seconds).
-    readForm();
 }
 
 void frmPedido::clearList(const QString &control)
@@ -641,7 +520,7 @@ bool frmPedido::Load()
     FXTipo->clear();
     FXTipo->addItems(RequestKinds::texts());
     FXTipo->setCurrentIndex(0);
-    readForm();
+    m_binding->read();
 
     m_editor->setConnection(Main ? &Main->cnLic() : nullptr, Main ? Main->userName() : QString());
     if (!m_editor->load(Assist_ID, Cliente_Main_ID))
@@ -731,7 +610,7 @@ void frmPedido::FXCliente_Main_ID_Click()
 {
     if (!isVisible())
         return;
-    readForm();
+    m_binding->read();
     m_editor->changeCustomer();
 }
 
@@ -793,7 +672,7 @@ void frmPedido::FXTecnico_GotFocus()
 
 bool frmPedido::FXDate_Closed_Validate()
 {
-    readForm();
+    m_binding->read();
     return m_editor->validateDateClosed();
 }
 
@@ -801,23 +680,8 @@ void frmPedido::FXClosed_Click()
 {
     if (!isVisible())
         return;
-    readForm();
+    m_binding->read();
     m_editor->closeCheck();
-}
-
-void frmPedido::lockControl(QWidget *control)
-{
-    control->setProperty(kLockedProperty, true);
-    if (auto *edit = qobject_cast<QLineEdit *>(control))
-        edit->setReadOnly(true);
-    else
-        control->installEventFilter(this);
-    setBackground(control, QPalette::Button);
-}
-
-bool frmPedido::isLocked(const QWidget *control)
-{
-    return control->property(kLockedProperty).toBool();
 }
 
 void frmPedido::reject()
@@ -1010,7 +874,7 @@ bool frmPedido::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers().testFlag(Qt::ControlModifier)) {
-            readForm();
+            m_binding->read();
             m_editor->save();
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/EditorHost.h"
 #include "requests/RequestEditor.h"
+#include "requests/RequestFormBinding.h"
 
 #include <QDialog>
 #include <QHash>
@@ -118,7 +119,7 @@ public:
     // Enables the keys and report buttons whose actions are registered now.
     void refreshActions();
     // The combo boxes PaintClosed made read-only.
-    static bool isLocked(const QWidget *control);
+    static bool isLocked(const QWidget *control) { return RequestFormBinding::isLocked(control); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -139,9 +140,6 @@ private:
     void buildUi();
     void buildToolbar();
     void bindForm();
-    // Form from the controls, and back.
-    void readForm();
-    void showForm();
     void clearList(const QString &control);
     Connection &cn();
     void discard();
@@ -150,12 +148,11 @@ private:
     // The window's size is the user's, the same for every request.
     QString sizeUser() const;
     void restoreSize();
-    void lockControl(QWidget *control);
     void runAction(const QString &key);
     bool requireCustomer();
 
     RequestEditor *m_editor = nullptr;
-    bool m_showing = false;
+    RequestFormBinding *m_binding = nullptr;
     QHash<QString, QAction *> m_toolbar;
     bool m_singleUserLetters = false;
     bool m_discarded = false;
