@@ -198,6 +198,19 @@ QString saveMessage(SaveProblem problem)
     return {};
 }
 
+QString closeMessage(CloseCheck::Refusal refusal)
+{
+    switch (refusal) {
+    case CloseCheck::CounterRunning:
+        return QStringLiteral("Não é possivel fechar este registo enquando tiver o contador activo.");
+    case CloseCheck::NoNotes:
+        return QStringLiteral("Não é possivel fechar este registo sem indicar as notas técnicas.");
+    case CloseCheck::None:
+        break;
+    }
+    return {};
+}
+
 CloseCheck closeCheck(bool closed, bool activo, const QString &notes, const QString &duracao)
 {
     CloseCheck r;

@@ -76,6 +76,7 @@ struct CloseCheck {
     bool activoEnabled = true;
 };
 CloseCheck closeCheck(bool closed, bool activo, const QString &notes, const QString &duracao);
+QString closeMessage(CloseCheck::Refusal refusal);
 
 // Deadline proposed when the customer changes: the contractual response time when the
 // customer has a contract, else two days.

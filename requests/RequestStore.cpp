@@ -302,4 +302,71 @@ std::optional<RequestStore::Period> RequestStore::period(int clienteId)
     return p;
 }
 
+std::optional<RequestStore::Customer> RequestStore::presetCustomer(int clienteId)
+{
+    Recordset rs = m_cn.execute(
+        QStringLiteral(
+            "SELECT cliente_main_id, descrit, prazo_resposta FROM tbClients_Main WHERE cliente_main_id = ") +
+        QString::number(clienteId));
+    if (rs.eof())
+        return std::nullopt;
+    Customer c{rs.field(QStringLiteral("cliente_main_id")), rs.field(QStringLiteral("descrit")).toString(),
+               rs.field(QStringLiteral("prazo_resposta"))};
+    rs.close();
+    return c;
+}
+
+QVariant RequestStore::contacto(int clienteId)
+{
+    Recordset rs =
+        m_cn.execute(QStringLiteral("SELECT contacto FROM vwClients_Main WHERE cliente_main_id = ") +
+                     QString::number(clienteId));
+    const QVariant contacto = rs.eof() ? QVariant() : rs.field(QStringLiteral("contacto"));
+    rs.close();
+    return contacto;
+}
+
+std::optional<RequestStore::Contract> RequestStore::contract(int clienteId)
+{
+    Recordset rs = m_cn.execute(
+        QStringLiteral("SELECT contrato, prazo_resposta FROM tbClients_Main WHERE cliente_main_id = ") +
+        QString::number(clienteId));
+    if (rs.eof())
+        return std::nullopt;
+    Contract c{rs.field(QStringLiteral("contrato")), rs.field(QStringLiteral("prazo_resposta"))};
+    rs.close();
+    return c;
+}
+
+QStringList RequestStore::technicians()
+{
+    QStringList names;
+    Recordset rs = m_cn.execute(QStringLiteral("SELECT username FROM tbUsers WHERE cliente_main_id = 0 "
+                                               "or cliente_main_id is null ORDER BY username"));
+    for (; !rs.eof(); rs.moveNext()) {
+        const QVariant name = rs.field(QStringLiteral("username"));
+        if (!name.isNull() && !name.toString().isEmpty())
+            names << name.toString();
+    }
+    rs.close();
+    return names;
+}
+
+QString RequestStore::customersSql()
+{
+    return QStringLiteral("SELECT cliente_main_id, descrit FROM tbClients_Main ORDER BY descrit");
+}
+
+QString RequestStore::usersSql(const QString &clienteLiteral)
+{
+    return QStringLiteral("SELECT utilizador_id, descrit FROM tbUtilizadores WHERE cliente_main_id = ") +
+           clienteLiteral + QStringLiteral(" ORDER BY descrit");
+}
+
+QString RequestStore::typesSql(int kind)
+{
+    return QStringLiteral("SELECT tipo_id, descrit FROM tbAssist_Tipos WHERE ") +
+           RequestKinds::typeFilter(kind) + QStringLiteral(" ORDER BY descrit");
+}
+
 } // namespace orvane

@@ -83,6 +83,30 @@ public:
     };
     std::optional<Period> period(int clienteId);
 
+    // The customer preset for a new request.
+    struct Customer {
+        QVariant id;
+        QString name;
+        QVariant prazoResposta;
+    };
+    std::optional<Customer> presetCustomer(int clienteId);
+    // The customer's contact line; null when there is none.
+    QVariant contacto(int clienteId);
+    // What the deadline of a change of customer is worked out from.
+    struct Contract {
+        QVariant contrato;
+        QVariant prazoResposta;
+    };
+    std::optional<Contract> contract(int clienteId);
+    // The support company's technicians, by user name.
+    QStringList technicians();
+
+    // The statements the editor's lists are filled from (with ControlFill, whose rule for
+    // failures the lists keep). `clienteLiteral` is the customer's SQL literal.
+    static QString customersSql();
+    static QString usersSql(const QString &clienteLiteral);
+    static QString typesSql(int kind);
+
 private:
     Connection &m_cn;
 };

@@ -3,14 +3,11 @@
 #include "foundation/db/Connection.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/errors/OrvaneError.h"
-#include "foundation/services/Clock.h"
 #include "foundation/services/UiService.h"
 #include "foundation/sqltext/ValueText.h"
-#include "foundation/ui/MainHost.h"
 #include "foundation/ui/Twips.h"
 #include "requests/HeaderBand.h"
 #include "requests/OptionCatalog.h"
-#include "requests/frmPedido.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -19,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -132,14 +128,27 @@ QPoint frmLista::besideField(const QRect &field, const QRect &button, const QSiz
     return {x, y};
 }
 
+void frmLista::setTarget(Connection *cn, QWidget *field, QWidget *button)
+{
+    m_cn = cn;
+    m_field = field;
+    m_button = button;
+}
+
+Connection &frmLista::cn()
+{
+    if (!m_cn)
+        throw OrvaneError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *m_cn;
+}
+
 void frmLista::placeBesideField()
 {
     // Beside the text it writes into, so the eye does not travel to a screen corner.
-    if (!MainForm)
+    if (!m_field || !m_button)
         return;
-    QWidget *field = OpType == 1 ? static_cast<QWidget *>(MainForm->FXDescrit)
-                                 : static_cast<QWidget *>(MainForm->FXDescrit_Closed);
-    QWidget *button = OpType == 1 ? MainForm->Command10 : MainForm->Command11;
+    QWidget *field = m_field;
+    QWidget *button = m_button;
     QScreen *screen = field->screen();
     if (!screen)
         return;
@@ -160,9 +169,7 @@ void frmLista::showEvent(QShowEvent *event)
 
 void frmLista::fill(const QString &sql)
 {
-    if (!MainForm || !MainForm->Main)
-        throw OrvaneError(91, QStringLiteral("Object variable or With block variable not set"));
-    Recordset rs = MainForm->Main->cnLic().execute(sql);
+    Recordset rs = cn().execute(sql);
     ListView1->clear();
     for (; !rs.eof(); rs.moveNext())
         addEntry(rs.field(QStringLiteral("descrit")).toString(),
@@ -190,9 +197,8 @@ void frmLista::Command1_Click(int index)
                 ui().inputBox(QStringLiteral("Digite a descrição:"), windowTitle(), QString());
             if (!answer || answer->isEmpty())
                 return;
-            Connection &cn = MainForm->Main->cnLic();
-            cn.execute(catalog.insertSql(*answer));
-            Recordset rs = cn.execute(QStringLiteral("SELECT @@Identity as last"));
+            cn().execute(catalog.insertSql(*answer));
+            Recordset rs = cn().execute(QStringLiteral("SELECT @@Identity as last"));
             const QVariant last = rs.eof() ? QVariant() : rs.field(QStringLiteral("last"));
             rs.close();
             addEntry(*answer, last.isNull() ? QString() : QStringLiteral("#") + last.toString());
@@ -208,7 +214,7 @@ void frmLista::Command1_Click(int index)
                 return;
             const QString key = item->data(kKeyRole).toString();
             if (!key.isEmpty())
-                MainForm->Main->cnLic().execute(catalog.deleteSql(key.mid(1).toInt()));
+                cn().execute(catalog.deleteSql(key.mid(1).toInt()));
             delete item;
         }
     });
@@ -218,11 +224,8 @@ void frmLista::Command2_Click()
 {
     guarded(proc("Command2_Click"), [&] {
         QListWidgetItem *item = ListView1->currentItem();
-        if (ListView1->count() > 0 && item && MainForm) {
-            QPlainTextEdit *target = OpType == 1 ? MainForm->FXDescrit : MainForm->FXDescrit_Closed;
-            target->setPlainText(
-                OptionCatalog(OpType).append(target->toPlainText(), item->text(), clock().now()));
-        }
+        if (ListView1->count() > 0 && item)
+            Q_EMIT chosen(item->text());
     });
     close();
 }

@@ -11,10 +11,10 @@ class QPushButton;
 
 namespace orvane {
 
-class frmPedido;
+class Connection;
 
-// The catalogues of ready-made problem and solution texts: search, add, remove, and
-// append the chosen one to the editor that opened the list.
+// The catalogues of ready-made problem and solution texts: search, add, remove, and hand
+// the chosen one to the editor that opened the list.
 class frmLista : public QWidget {
     Q_OBJECT
 
@@ -22,8 +22,10 @@ public:
     explicit frmLista(QWidget *owner = nullptr);
     ~frmLista() override;
 
-    QPointer<frmPedido> MainForm;
     int OpType = 1; // 1 problems, otherwise solutions
+    // The catalogues' database, and the text box the list writes for (it opens beside it,
+    // right of the box's button).
+    void setTarget(Connection *cn, QWidget *field, QWidget *button);
 
     void Load();
     void Command4_Click();          // "Procurar"
@@ -44,6 +46,10 @@ public:
     QPushButton *Command2 = nullptr;
     QPushButton *Command3 = nullptr;
 
+Q_SIGNALS:
+    // "OK" on an entry: its text, for the text box.
+    void chosen(const QString &text);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -51,10 +57,14 @@ protected:
 
 private:
     void placeBesideField();
+    Connection &cn();
     void fill(const QString &sql);
     void addEntry(const QString &text, const QString &key);
 
     bool m_placed = false;
+    Connection *m_cn = nullptr;
+    QPointer<QWidget> m_field;
+    QPointer<QWidget> m_button;
 };
 
 } // namespace orvane

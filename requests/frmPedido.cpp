@@ -6,7 +6,6 @@
 #include "foundation/errors/OrvaneError.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/UiService.h"
-#include "foundation/sqltext/ValueText.h"
 #include "foundation/ui/Accessibility.h"
 #include "foundation/ui/ColumnLayout.h"
 #include "foundation/ui/ControlValues.h"
@@ -15,34 +14,30 @@
 #include "foundation/ui/MainHost.h"
 #include "requests/HeaderBand.h"
 #include "requests/ModalRunner.h"
+#include "requests/OptionCatalog.h"
 #include "requests/RequestDraft.h"
+#include "requests/RequestFormBinding.h"
 #include "requests/RequestKinds.h"
-#include "requests/RequestRules.h"
-#include "requests/RequestStore.h"
 #include "requests/frmConflito.h"
 #include "requests/frmConsumo.h"
 #include "requests/frmLimite.h"
 #include "requests/frmLista.h"
 #include "requests/frmPedidoNovo.h"
-#include "worktime/WorkCounter.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QJsonValue>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,7 +45,6 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 static void initRequestsResources()
@@ -64,7 +58,6 @@ namespace {
 
 const QString kObject = QStringLiteral("frmPedido");
 const QDate kNoDate(1900, 1, 1);
-const char *const kLockedProperty = "locked";
 const QString kSizeValue = QStringLiteral("Tamanho_frmPedido");
 constexpr int kComboChars = 24;
 
@@ -107,33 +100,6 @@ QDateTimeEdit *makePicker(QWidget *parent, const char *name)
     return picker;
 }
 
-void setPicker(QDateTimeEdit *picker, const QDateTime &value)
-{
-    // Date and time apart, so no time zone moves the day.
-    picker->setDate(value.date());
-    picker->setTime(value.time());
-}
-
-QDateTime pickerRaw(const QDateTimeEdit *picker)
-{
-    return QDateTime(picker->date(), picker->time());
-}
-
-// The picker's date, or none while it holds the no-date value.
-QDateTime pickerValue(const QDateTimeEdit *picker)
-{
-    if (picker->date() == kNoDate)
-        return {};
-    return pickerRaw(picker);
-}
-
-void setBackground(QWidget *control, QPalette::ColorRole role)
-{
-    QPalette pal = control->palette();
-    pal.setColor(QPalette::Base, control->palette().color(role));
-    control->setPalette(pal);
-}
-
 QLabel *addLabel(QGridLayout *grid, QWidget *parent, const QString &text, QWidget *buddy, int row, int column)
 {
     auto *label = new QLabel(text, parent);
@@ -166,15 +132,6 @@ void refill(QComboBox *combo, const QString &sql, const QString &textColumn, con
     combo->setCurrentIndex(-1);
 }
 
-// The text box shows every line break as a line feed; the records keep the carriage
-// return and line feed they have always had.
-QString storedText(const QPlainTextEdit *edit)
-{
-    QString text = edit->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
-}
-
 void reselect(QComboBox *combo, const QVariant &id)
 {
     if (id.isValid() && !id.isNull())
@@ -186,15 +143,11 @@ void reselect(QComboBox *combo, const QVariant &id)
 frmPedido::frmPedido(QWidget *owner) : QDialog(owner)
 {
     initRequestsResources();
+    m_editor = new RequestEditor(*this, this);
     buildUi();
-    m_draftTimer = new QTimer(this);
-    m_draftTimer->setObjectName(QStringLiteral("draftTimer"));
-    m_draftTimer->setInterval(kDraftIntervalMs);
-    connect(m_draftTimer, &QTimer::timeout, this, &frmPedido::writeDraft);
+    bindForm();
 }
 
-// An editor that goes without being saved or discarded (the program ends, the main window
-// closes) leaves its draft to be offered again.
 frmPedido::~frmPedido() = default;
 
 void frmPedido::buildUi()
@@ -381,7 +334,8 @@ void frmPedido::buildUi()
         Command9[i]->setAccessibleName(reportLabels[i]);
         reports->addWidget(label);
         reports->addWidget(Command9[i]);
-        connect(Command9[i], &QPushButton::clicked, this, [this, i] { Command9_Click(i); });
+        connect(Command9[i], &QPushButton::clicked, this,
+                [this, i] { runAction(QStringLiteral("Email%1").arg(i)); });
     }
     outer->addLayout(reports);
 
@@ -407,29 +361,29 @@ void frmPedido::buildUi()
     Command13 = hiddenButton(this, "Command13", QStringLiteral("Envel."));
     Command6 = hiddenButton(this, "Command6", QStringLiteral("Terminal"));
     Command7 = hiddenButton(this, "Command7", QStringLiteral("Status"));
-    connect(Command3, &QPushButton::clicked, this, [this] { Toolbar5_ButtonClick(QStringLiteral("Novo")); });
-    connect(Command14, &QPushButton::clicked, this,
-            [this] { Toolbar5_ButtonClick(QStringLiteral("Abrir")); });
-    connect(Command12, &QPushButton::clicked, this,
-            [this] { Toolbar5_ButtonClick(QStringLiteral("Cartas")); });
-    connect(Command13, &QPushButton::clicked, this,
-            [this] { Toolbar5_ButtonClick(QStringLiteral("Envol")); });
-    connect(Command6, &QPushButton::clicked, this,
-            [this] { Toolbar5_ButtonClick(QStringLiteral("Terminal")); });
-    connect(Command7, &QPushButton::clicked, this,
-            [this] { Toolbar5_ButtonClick(QStringLiteral("Status")); });
+    connect(Command3, &QPushButton::clicked, this, [this] { toolbarClick(QStringLiteral("Novo")); });
+    connect(Command14, &QPushButton::clicked, this, [this] { toolbarClick(QStringLiteral("Abrir")); });
+    connect(Command12, &QPushButton::clicked, this, [this] { toolbarClick(QStringLiteral("Cartas")); });
+    connect(Command13, &QPushButton::clicked, this, [this] { toolbarClick(QStringLiteral("Envol")); });
+    connect(Command6, &QPushButton::clicked, this, [this] { toolbarClick(QStringLiteral("Terminal")); });
+    connect(Command7, &QPushButton::clicked, this, [this] { toolbarClick(QStringLiteral("Status")); });
 
-    connect(Command1, &QPushButton::clicked, this, &frmPedido::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmPedido::Command2_Click);
-    connect(Command4, &QPushButton::clicked, this, &frmPedido::Command4_Click);
-    connect(Command10, &QPushButton::clicked, this, &frmPedido::Command10_Click);
-    connect(Command11, &QPushButton::clicked, this, &frmPedido::Command11_Click);
+    const auto save = [this] {
+        m_binding->read();
+        m_editor->save();
+    };
+    connect(Command1, &QPushButton::clicked, this, save);
+    connect(Command2, &QPushButton::clicked, m_editor, &RequestEditor::leave);
+    connect(Command4, &QPushButton::clicked, m_editor, &RequestEditor::remove);
+    connect(Command10, &QPushButton::clicked, this, [this] { openList(1); });
+    connect(Command11, &QPushButton::clicked, this, [this] { openList(2); });
     connect(FXClosed, &QCheckBox::clicked, this, &frmPedido::FXClosed_Click);
-    connect(FXActivo, &QCheckBox::clicked, this, &frmPedido::FXActivo_Click);
+    connect(FXActivo, &QCheckBox::clicked, this, [this] {
+        m_binding->read();
+        m_editor->toggleCounter();
+    });
     connect(FXCliente_Main_ID, &QComboBox::activated, this, &frmPedido::FXCliente_Main_ID_Click);
-
-    auto *save = new QShortcut(QKeySequence::Save, this);
-    connect(save, &QShortcut::activated, this, &frmPedido::Command1_Click);
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, save);
 
     for (QWidget *w : {static_cast<QWidget *>(FXCliente_Main_ID), static_cast<QWidget *>(FXUtilizador_ID),
                        static_cast<QWidget *>(FXTipo_ID), static_cast<QWidget *>(FXTecnico),
@@ -477,7 +431,7 @@ void frmPedido::buildToolbar()
         action->setToolTip(tip);
         if (QWidget *button = Toolbar5->widgetForAction(action))
             button->setObjectName(QStringLiteral("Toolbar5_") + key);
-        connect(action, &QAction::triggered, this, [this, key] { Toolbar5_ButtonClick(key); });
+        connect(action, &QAction::triggered, this, [this, key] { toolbarClick(key); });
         m_toolbar.insert(key, action);
     }
     applyTooltipNames(Toolbar5);
@@ -505,199 +459,171 @@ Connection &frmPedido::cn()
     return Main->cnLic();
 }
 
+void frmPedido::bindForm()
+{
+    m_binding = new RequestFormBinding(
+        *m_editor, {FXTipo,           FXCliente_Main_ID,
+                    FXUtilizador_ID,  FXTipo_ID,
+                    FXPrioridade_ID,  FXTecnico,
+                    FXDate_Reported,  FXDate_Agendado,
+                    FXDate_For_Close, FXDate_Closed,
+                    FXDescrit,        FXDescrit_Closed,
+                    FXDuracao,        FXClosed,
+                    FXTerceiros,      FXGarantia,
+                    FXActivo,         FXContacto,
+                    FXAssist_ID,      FXDate_Created,
+                    Label2,           Image1,
+                    Image2,           Command4},
+        [this](QWidget *control) {
+            // A locked list keeps its entry: the mouse and keys that would change it are held here.
+            if (!qobject_cast<QLineEdit *>(control))
+                control->installEventFilter(this);
+        },
+        this);
+    connect(m_editor, &RequestEditor::formChanged, this, [this] {
+        m_binding->show();
+        Assist_ID = m_editor->assistId();
+        Cliente_Main_ID = m_editor->clienteMainId();
+    });
+    connect(m_editor, &RequestEditor::listCleared, this, &frmPedido::clearList);
+    connect(m_editor, &RequestEditor::finished, this, &frmPedido::discard);
+    connect(m_editor, &RequestEditor::saved, this, [this](int id) {
+        if (Main)
+            Main->Fill_Assist(id);
+    });
+    connect(m_editor, &RequestEditor::removed, this, [this] {
+        if (Main) {
+            Main->Fill_Working();
+            Main->Fill_Assist(0);
+        }
+    });
+    connect(m_editor, &RequestEditor::countersChanged, this, [this] {
+        if (Main)
+            Main->Fill_Working();
+    });
+}
+
+void frmPedido::clearList(const QString &control)
+{
+    if (auto *combo = findChild<QComboBox *>(control))
+        combo->clear();
+}
+
 bool frmPedido::Load()
 {
     refreshActions();
-    Fill();
-    if (m_discarded)
+    FXPrioridade_ID->clear();
+    FXPrioridade_ID->addItem(QStringLiteral("Prioridade Baixa"), 1);
+    FXPrioridade_ID->addItem(QStringLiteral("Prioridade Média"), 2);
+    FXPrioridade_ID->addItem(QStringLiteral("Prioridade Máxima (Urgente)"), 3);
+    FXPrioridade_ID->setCurrentIndex(-1);
+    FXTipo->clear();
+    FXTipo->addItems(RequestKinds::texts());
+    FXTipo->setCurrentIndex(0);
+    m_binding->read();
+
+    m_editor->setConnection(Main ? &Main->cnLic() : nullptr, Main ? Main->userName() : QString());
+    if (!m_editor->load(Assist_ID, Cliente_Main_ID))
         return false;
     restoreSize();
     SetComboDropDown(FXPrioridade_ID, 25, 2.0);
-    m_draftTimer->start();
     return true;
 }
 
 void frmPedido::adoptDraft(std::unique_ptr<RequestDraft> draft, const QJsonObject &content)
 {
-    m_draft = std::move(draft);
-    m_pendingDraft = content;
+    m_editor->adoptDraft(std::move(draft), content);
 }
 
-void frmPedido::Fill()
+std::optional<int> frmPedido::chooseKind()
 {
-    guarded(proc("Fill"), [&] {
-        FXPrioridade_ID->clear();
-        FXPrioridade_ID->addItem(QStringLiteral("Prioridade Baixa"), 1);
-        FXPrioridade_ID->addItem(QStringLiteral("Prioridade Média"), 2);
-        FXPrioridade_ID->addItem(QStringLiteral("Prioridade Máxima (Urgente)"), 3);
-        FXPrioridade_ID->setCurrentIndex(-1);
-
-        FXTipo->clear();
-        FXTipo->addItems(RequestKinds::texts());
-        FXTipo->setCurrentIndex(0);
-
-        if (Assist_ID != 0) {
-            m_loaded = RequestStore(cn()).readRow(Assist_ID);
-            if (m_loaded.found) {
-                const RequestRow &row = m_loaded;
-                const auto field = [&](const char *name) { return row.value(QString::fromLatin1(name)); };
-                const auto addOwn = [&](QComboBox *combo, const char *name, const char *id) {
-                    const QVariant text = field(name);
-                    if (!text.isNull())
-                        combo->addItem(text.toString(), field(id));
-                };
-                addOwn(FXCliente_Main_ID, "cliente", "cliente_main_id");
-                if (!field("cliente").isNull())
-                    FillContacto(field("cliente_main_id").toInt());
-                addOwn(FXUtilizador_ID, "utilizador", "utilizador_id");
-                addOwn(FXTipo_ID, "tipo", "tipo_id");
-                // Qt selects an added first entry; the values below decide the selection.
-                FXCliente_Main_ID->setCurrentIndex(-1);
-                FXUtilizador_ID->setCurrentIndex(-1);
-                FXTipo_ID->setCurrentIndex(-1);
-
-                const QVariant cliente = field("cliente_main_id");
-                if (!cliente.isNull())
-                    Cliente_Main_ID = cliente.toInt();
-
-                SetControlValue(FXDate_Agendado, field("date_agendado"), FieldGeneral);
-                SetControlValue(FXDate_Reported, field("date_reported"), FieldGeneral);
-                SetControlValue(FXCliente_Main_ID, cliente, FieldNumber2);
-                SetControlValue(FXTipo_ID, field("tipo_id"), FieldNumber2);
-                SetControlValue(FXUtilizador_ID, field("utilizador_id"), FieldNumber2);
-                SetControlValue(FXDescrit, field("descrit"), FieldText);
-                SetControlValue(FXTecnico, field("tecnico"), FieldText);
-                SetControlValue(FXDescrit_Closed, field("descrit_closed"), FieldGeneral);
-                SetControlValue(FXDate_Closed, field("date_closed"), FieldGeneral);
-                SetControlValue(FXDuracao, field("duracao"), FieldNumber2);
-                SetControlValue(FXGarantia, field("garantia"), FieldGeneral);
-                SetControlValue(FXClosed, field("closed"), FieldGeneral);
-                SetControlValue(FXTerceiros, field("terceiros"), FieldGeneral);
-                SetControlValue(FXDate_For_Close, field("date_for_close"), FieldGeneral);
-                SetControlValue(FXActivo, field("activo"), FieldGeneral);
-                SetControlValue(FXPrioridade_ID, field("prioridade_id"), FieldNumber2);
-
-                FXActivo->setEnabled(!FXClosed->isChecked());
-                FXTipo->setCurrentIndex(RequestKinds::fromFlags(field("remote"), field("internet"),
-                                                                field("presente"), field("software")));
-
-                FXAssist_ID->setText(QStringLiteral("Pedido Nº ") + field("assist_id").toString());
-                const auto created = dateValue(field("date_created"));
-                FXDate_Created->setText(created ? created->toString(QStringLiteral("dd-MM-yyyy HH:mm"))
-                                                : QString());
-            }
-        } else if (!m_pendingDraft) {
-            frmPedidoNovo chooser(this);
-            runModal(chooser);
-            if (chooser.Cancelar) {
-                discard();
-                return;
-            }
-            if (chooser.FXTipo->currentIndex() >= 0)
-                FXTipo->setCurrentIndex(chooser.FXTipo->currentIndex());
-        }
-        if (Assist_ID == 0) {
-            const QDateTime now = clock().now();
-            setPicker(FXDate_Reported, now);
-
-            if (Cliente_Main_ID != 0) {
-                Recordset rs = cn().execute(
-                    QStringLiteral("SELECT cliente_main_id, descrit, prazo_resposta FROM tbClients_Main "
-                                   "WHERE cliente_main_id = ") +
-                    QString::number(Cliente_Main_ID));
-                if (!rs.eof()) {
-                    FXCliente_Main_ID->addItem(rs.field(QStringLiteral("descrit")).toString(),
-                                               rs.field(QStringLiteral("cliente_main_id")));
-                    FXCliente_Main_ID->setCurrentIndex(FXCliente_Main_ID->count() - 1);
-                    if (const auto deadline =
-                            RequestRules::presetDeadline(now, rs.field(QStringLiteral("prazo_resposta"))))
-                        setPicker(FXDate_For_Close, *deadline);
-                }
-                rs.close();
-            }
-
-            Command4->hide();
-            FXAssist_ID->setText(QStringLiteral("Pedido Nº (Novo)"));
-            FXDate_Created->setText(now.toString(QStringLiteral("dd-MM-yyyy HH:mm")));
-        }
-
-        PaintDuracao();
-        QCoreApplication::processEvents();
-        PaintClosed();
-
-        takeSnapshot();
-        if (m_pendingDraft) {
-            applyDraft(*m_pendingDraft);
-            m_pendingDraft.reset();
-        } else if (Assist_ID != 0 && !m_reloading) {
-            offerDraft();
-        }
-    });
+    frmPedidoNovo chooser(this);
+    runModal(chooser);
+    if (chooser.Cancelar)
+        return std::nullopt;
+    return chooser.FXTipo->currentIndex();
 }
 
-void frmPedido::FillContacto(int clienteId)
+RequestEditor::ConflictChoice frmPedido::resolveConflict(int assistId,
+                                                         const RequestStore::SaveResult &conflict)
 {
-    guarded(proc("FillContacto"), [&] {
-        if (clienteId == 0) {
-            FXContacto->hide();
-            return;
-        }
-        Recordset rs =
-            cn().execute(QStringLiteral("SELECT contacto FROM vwClients_Main WHERE cliente_main_id = ") +
-                         QString::number(clienteId));
-        const QVariant contacto = rs.eof() ? QVariant() : rs.field(QStringLiteral("contacto"));
-        rs.close();
-        if (contacto.isNull()) {
-            FXContacto->hide();
-            return;
-        }
-        SetControlValue(FXContacto, contacto, FieldGeneral);
-        FXContacto->show();
-    });
+    frmConflito window(assistId, conflict, this);
+    runModal(window);
+    switch (window.choice) {
+    case frmConflito::Choice::Reload:
+        return RequestEditor::ConflictChoice::Reload;
+    case frmConflito::Choice::Overwrite:
+        return RequestEditor::ConflictChoice::Overwrite;
+    case frmConflito::Choice::BackToEditing:
+        break;
+    }
+    return RequestEditor::ConflictChoice::BackToEditing;
+}
+
+bool frmPedido::justifyLimit(int clienteId, int assistId)
+{
+    frmLimite limite(cn(), this);
+    limite.Cliente_Main_ID = clienteId;
+    limite.Assist_ID = assistId;
+    limite.Load();
+    runModal(limite);
+    return !limite.Cancelar;
+}
+
+RequestEditor::LeaveChoice frmPedido::confirmLeave()
+{
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("Este pedido tem alterações que não foram gravadas.\n\nDeseja gravá-las?"),
+                    QMessageBox::NoButton, this);
+    QPushButton *yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("&Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    runModal(box);
+    if (box.clickedButton() == no)
+        return RequestEditor::LeaveChoice::Discard;
+    if (box.clickedButton() == yes)
+        return RequestEditor::LeaveChoice::Save;
+    return RequestEditor::LeaveChoice::Stay;
+}
+
+void frmPedido::focusControl(const QString &name)
+{
+    if (!isVisible())
+        return;
+    if (auto *control = findChild<QWidget *>(name))
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void frmPedido::startReport(int index)
+{
+    runAction(QStringLiteral("Email%1").arg(index));
+}
+
+void frmPedido::keepText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
 }
 
 void frmPedido::FXCliente_Main_ID_Click()
 {
     if (!isVisible())
         return;
-    guarded(proc("FXCliente_Main_ID_Click"), [&] {
-        if (FXCliente_Main_ID->count() == 0 || FXCliente_Main_ID->currentIndex() < 0) {
-            FillContacto(0);
-            return;
-        }
-        const int id = FXCliente_Main_ID->currentData().toInt();
-        if (id == Cliente_Main_ID)
-            return;
-        FXUtilizador_ID->clear();
-        Cliente_Main_ID = id;
-        Recordset rs = cn().execute(
-            QStringLiteral("SELECT contrato, prazo_resposta FROM tbClients_Main WHERE cliente_main_id = ") +
-            QString::number(id));
-        if (!rs.eof())
-            setPicker(FXDate_For_Close, RequestRules::deadlineOnCustomerChange(
-                                            pickerRaw(FXDate_Reported), rs.field(QStringLiteral("contrato")),
-                                            rs.field(QStringLiteral("prazo_resposta"))));
-        rs.close();
-        FillContacto(id);
-        Image1->show();
-        Image2->show();
-        Label2->setText(QStringLiteral("Relatório de Produção"));
-        PaintClosed();
-    });
+    m_binding->read();
+    m_editor->changeCustomer();
 }
 
 void frmPedido::FXCliente_Main_ID_GotFocus()
 {
     guarded(proc("FXCliente_Main_ID_GotFocus", true), [&] {
-        const QString sql =
-            QStringLiteral("SELECT cliente_main_id, descrit FROM tbClients_Main ORDER BY descrit");
         if (FXCliente_Main_ID->count() == 0) {
-            refill(FXCliente_Main_ID, sql, QStringLiteral("descrit"), QStringLiteral("cliente_main_id"),
-                   cn());
+            refill(FXCliente_Main_ID, RequestStore::customersSql(), QStringLiteral("descrit"),
+                   QStringLiteral("cliente_main_id"), cn());
         } else if (FXCliente_Main_ID->count() == 1) {
             const QVariant id = FXCliente_Main_ID->currentData();
-            refill(FXCliente_Main_ID, sql, QStringLiteral("descrit"), QStringLiteral("cliente_main_id"),
-                   cn());
+            refill(FXCliente_Main_ID, RequestStore::customersSql(), QStringLiteral("descrit"),
+                   QStringLiteral("cliente_main_id"), cn());
             reselect(FXCliente_Main_ID, id);
         }
     });
@@ -709,11 +635,9 @@ void frmPedido::FXUtilizador_ID_GotFocus()
     guarded(proc("FXUtilizador_ID_GotFocus", true), [&] {
         if (FXCliente_Main_ID->currentIndex() < 0 || FXUtilizador_ID->count() > 1)
             return;
-        const QString sql =
-            QStringLiteral("SELECT utilizador_id, descrit FROM tbUtilizadores WHERE cliente_main_id = ") +
-            ControlSqlValue(FXCliente_Main_ID, FieldNumber2) + QStringLiteral(" ORDER BY descrit");
         const QVariant id = FXUtilizador_ID->currentData();
-        refill(FXUtilizador_ID, sql, QStringLiteral("descrit"), QStringLiteral("utilizador_id"), cn());
+        refill(FXUtilizador_ID, RequestStore::usersSql(ControlSqlValue(FXCliente_Main_ID, FieldNumber2)),
+               QStringLiteral("descrit"), QStringLiteral("utilizador_id"), cn());
         reselect(FXUtilizador_ID, id);
     });
     SetComboDropDown(FXUtilizador_ID, 25, 1.0);
@@ -723,10 +647,8 @@ void frmPedido::FXTipo_ID_GotFocus()
 {
     guarded(proc("FXTipo_ID_GotFocus", true), [&] {
         const QVariant id = FXTipo_ID->currentData();
-        refill(FXTipo_ID,
-               QStringLiteral("SELECT tipo_id, descrit FROM tbAssist_Tipos WHERE ") +
-                   RequestKinds::typeFilter(FXTipo->currentIndex()) + QStringLiteral(" ORDER BY descrit"),
-               QStringLiteral("descrit"), QStringLiteral("tipo_id"), cn());
+        refill(FXTipo_ID, RequestStore::typesSql(FXTipo->currentIndex()), QStringLiteral("descrit"),
+               QStringLiteral("tipo_id"), cn());
         if (id.toInt() != 0)
             reselect(FXTipo_ID, id);
     });
@@ -740,14 +662,7 @@ void frmPedido::FXTecnico_GotFocus()
             return;
         const QString typed = FXTecnico->currentText();
         FXTecnico->clear();
-        Recordset rs = cn().execute(QStringLiteral("SELECT username FROM tbUsers WHERE cliente_main_id = 0 "
-                                                   "or cliente_main_id is null ORDER BY username"));
-        for (; !rs.eof(); rs.moveNext()) {
-            const QVariant name = rs.field(QStringLiteral("username"));
-            if (!name.isNull() && !name.toString().isEmpty())
-                FXTecnico->addItem(name.toString());
-        }
-        rs.close();
+        FXTecnico->addItems(RequestStore(cn()).technicians());
         FXTecnico->setCurrentIndex(FXTecnico->findText(typed));
         // A name typed by hand that is not a technician's stays as it was.
         FXTecnico->setEditText(typed);
@@ -755,436 +670,36 @@ void frmPedido::FXTecnico_GotFocus()
     SetComboDropDown(FXTecnico, 25, 1.0);
 }
 
-void frmPedido::FXDate_Agendado_DblClick()
-{
-    setPicker(FXDate_Agendado, clock().now().addDays(1));
-}
-
-void frmPedido::FXDate_Closed_DblClick()
-{
-    setPicker(FXDate_Closed, QDateTime(clock().now().date(), QTime(0, 0)));
-}
-
 bool frmPedido::FXDate_Closed_Validate()
 {
-    bool accepted = true;
-    guarded(proc("FXDate_Closed_Validate"), [&] {
-        // The no-date value is not a closing date; refusing it would trap the focus.
-        const QDateTime closed = pickerValue(FXDate_Closed);
-        if (!closed.isValid())
-            return;
-        const auto start = RequestStore(cn()).renovationStart(Cliente_Main_ID);
-        if (start && closed < *start) {
-            accepted = false;
-            ui().message(
-                QStringLiteral("Não é possivel fechar este registo com a data indicada. A data de inicio da "
-                               "renovação contratual é ") +
-                    QLocale().toString(start->date(), QLocale::ShortFormat),
-                MsgIcon::Information, windowTitle());
-        }
-    });
-    return accepted;
-}
-
-void frmPedido::PaintClosed()
-{
-    guarded(proc("PaintClosed"), [&] {
-        const auto period = RequestStore(cn()).period(Cliente_Main_ID);
-        if (!period || !period->dataRenova)
-            return;
-        if (pickerRaw(FXDate_Closed) < *period->dataRenova && FXClosed->isChecked()) {
-            for (QWidget *w : {static_cast<QWidget *>(FXDate_Reported), static_cast<QWidget *>(FXDate_Closed),
-                               static_cast<QWidget *>(FXClosed), static_cast<QWidget *>(FXGarantia),
-                               static_cast<QWidget *>(FXActivo)})
-                w->setEnabled(false);
-            lockControl(FXCliente_Main_ID);
-            lockControl(FXUtilizador_ID);
-            lockControl(FXDuracao);
-        }
-        if (RequestRules::limitReached(period->consumo)) {
-            Image1->hide();
-            Image2->hide();
-            Label2->setText(
-                QStringLiteral("Relatório de Produção - LIMITE DE HORAS CONTRATADAS FOI ATINGIDO."));
-        }
-    });
-}
-
-void frmPedido::lockControl(QWidget *control)
-{
-    control->setProperty(kLockedProperty, true);
-    if (auto *edit = qobject_cast<QLineEdit *>(control))
-        edit->setReadOnly(true);
-    else
-        control->installEventFilter(this);
-    setBackground(control, QPalette::Button);
-}
-
-bool frmPedido::isLocked(const QWidget *control)
-{
-    return control->property(kLockedProperty).toBool();
-}
-
-void frmPedido::PaintDuracao()
-{
-    const bool readOnly = FXActivo->isChecked() || isLocked(FXDuracao);
-    FXDuracao->setReadOnly(readOnly);
-    setBackground(FXDuracao, readOnly ? QPalette::Button : QPalette::Base);
-    if (!readOnly)
-        FXDuracao->setPalette(QPalette());
-}
-
-void frmPedido::FXActivo_Click()
-{
-    guarded(proc("FXActivo_Click"), [&] {
-        if (Assist_ID == 0) {
-            ui().message(QStringLiteral("Grave primeiro este registo antes de enviar o relatório."),
-                         MsgIcon::Information, windowTitle());
-            FXActivo->setChecked(false);
-            return;
-        }
-        WorkCounter counter(cn(), Main ? Main->userName() : QString());
-        if (const auto total = counter.editorToggle(Assist_ID, FXActivo->isChecked())) {
-            // Booked here: the new total is the loaded one, and a duration typed before the
-            // counter ran stays the technician's change on top of it.
-            const qint64 typed = ownDurationChange();
-            SetControlValue(FXDuracao, *total + typed, FieldNumber2);
-            m_loaded.values.insert(QStringLiteral("duracao"), *total);
-            m_loadedForm.duracao = QString::number(*total);
-        }
-        if (Main)
-            Main->Fill_Working();
-        PaintDuracao();
-    });
+    m_binding->read();
+    return m_editor->validateDateClosed();
 }
 
 void frmPedido::FXClosed_Click()
 {
     if (!isVisible())
         return;
-    guarded(proc("FXClosed_Click"), [&] {
-        const auto check = RequestRules::closeCheck(FXClosed->isChecked(), FXActivo->isChecked(),
-                                                    FXDescrit_Closed->toPlainText(), FXDuracao->text());
-        switch (check.refusal) {
-        case RequestRules::CloseCheck::CounterRunning:
-            ui().message(
-                QStringLiteral("Não é possivel fechar este registo enquando tiver o contador activo."),
-                MsgIcon::Information, windowTitle());
-            FXClosed->setChecked(false);
-            return;
-        case RequestRules::CloseCheck::NoNotes:
-            ui().message(QStringLiteral("Não é possivel fechar este registo sem indicar as notas técnicas."),
-                         MsgIcon::Information, windowTitle());
-            FXClosed->setChecked(false);
-            focusIfVisible(FXDescrit_Closed);
-            return;
-        case RequestRules::CloseCheck::None:
-            break;
-        }
-        if (check.setDateClosed)
-            setPicker(FXDate_Closed, clock().now());
-        if (FXDuracao->text() != check.duracao)
-            FXDuracao->setText(check.duracao);
-        FXActivo->setEnabled(check.activoEnabled);
-    });
-}
-
-RequestForm frmPedido::readForm() const
-{
-    RequestForm f;
-    f.cliente = ControlSqlValue(FXCliente_Main_ID, FieldNumber2);
-    f.tipo = ControlSqlValue(FXTipo_ID, FieldNumber2);
-    f.utilizador = ControlSqlValue(FXUtilizador_ID, FieldNumber2);
-    f.prioridade = ControlSqlValue(FXPrioridade_ID, FieldNumber2);
-    f.dateReported = pickerValue(FXDate_Reported);
-    f.dateAgendado = pickerValue(FXDate_Agendado);
-    f.dateForClose = pickerValue(FXDate_For_Close);
-    f.dateClosed = pickerValue(FXDate_Closed);
-    f.descrit = storedText(FXDescrit);
-    f.descritClosed = storedText(FXDescrit_Closed);
-    f.tecnico = FXTecnico->currentText();
-    f.duracao = FXDuracao->text();
-    f.closed = FXClosed->isChecked();
-    f.terceiros = FXTerceiros->isChecked();
-    f.garantia = FXGarantia->isChecked();
-    f.kind = FXTipo->currentIndex();
-    return f;
-}
-
-void frmPedido::Command1_Click()
-{
-    guarded(proc("Command1_Click"), [&] { save(); });
-}
-
-bool frmPedido::save()
-{
-    {
-        BusyCursor busy;
-        const auto problem =
-            RequestRules::checkSave(FXCliente_Main_ID->currentIndex() >= 0, FXDuracao->text(),
-                                    FXTecnico->currentText(), FXTipo_ID->currentIndex() >= 0);
-        if (problem != RequestRules::SaveProblem::None) {
-            busy.release();
-            ui().message(RequestRules::saveMessage(problem), MsgIcon::Information, windowTitle());
-            focusIfVisible(
-                problem == RequestRules::SaveProblem::NoCustomer  ? static_cast<QWidget *>(FXCliente_Main_ID)
-                : problem == RequestRules::SaveProblem::NoTecnico ? static_cast<QWidget *>(FXTecnico)
-                                                                  : static_cast<QWidget *>(FXTipo_ID));
-            return false;
-        }
-        if (!FXDuracao->text().trimmed().isEmpty() && !RequestRules::durationMinutes(FXDuracao->text())) {
-            busy.release();
-            ui().message(QStringLiteral("O valor de \"Duração\" tem de ser um número de minutos (por exemplo "
-                                        "90, e não 1h30)."),
-                         MsgIcon::Information, windowTitle());
-            focusIfVisible(FXDuracao);
-            return false;
-        }
-    }
-
-    const RequestForm form = readForm();
-    if (Assist_ID == 0) {
-        insertNew(form);
-    } else {
-        RequestStore::SaveResult result;
-        {
-            BusyCursor busy;
-            result = RequestStore(cn()).saveExisting(Assist_ID, m_loaded, m_loadedForm, form, false);
-        }
-        if (result.kind == RequestStore::SaveResult::Conflict) {
-            frmConflito conflict(Assist_ID, result, this);
-            runModal(conflict);
-            switch (conflict.choice) {
-            case frmConflito::Choice::BackToEditing:
-                return false;
-            case frmConflito::Choice::Reload:
-                reloadKeeping(form);
-                return false;
-            case frmConflito::Choice::Overwrite:
-                break;
-            }
-            BusyCursor busy;
-            result = RequestStore(cn()).saveExisting(Assist_ID, m_loaded, m_loadedForm, form, true);
-        }
-        if (result.kind == RequestStore::SaveResult::Deleted) {
-            if (!ui().question(QStringLiteral("O pedido Nº %1 foi apagado depois de o abrir, noutro posto ou "
-                                              "noutra janela.\n\nDeseja gravar o que escreveu como um novo "
-                                              "pedido?")
-                                   .arg(Assist_ID),
-                               MsgIcon::Question, windowTitle(), true))
-                return false;
-            insertNew(form);
-        } else {
-            m_loaded = result.row;
-            showTotal(m_loaded.value(QStringLiteral("duracao")));
-            takeSnapshot();
-            if (Main)
-                Main->Fill_Assist(Assist_ID);
-        }
-    }
-    discardDraft();
-
-    RequestStore store(cn());
-    if (store.justificationMissing(Assist_ID) && Image1->isHidden()) {
-        frmLimite limite(cn(), this);
-        limite.Cliente_Main_ID = Cliente_Main_ID;
-        limite.Assist_ID = Assist_ID;
-        limite.Load();
-        runModal(limite);
-        if (limite.Cancelar) {
-            ui().message(
-                QStringLiteral(
-                    "Tem de indicar uma das opções para a justificação do limite de horas atingido."),
-                MsgIcon::Information, windowTitle());
-            return true;
-        }
-    }
-
-    const bool closing = FXClosed->isChecked();
-    switch (store.reportState(Assist_ID, closing)) {
-    case RequestStore::ReportState::NoRow:
-    case RequestStore::ReportState::AlreadySent:
-        discard();
-        return true;
-    case RequestStore::ReportState::NotSent:
-        break;
-    }
-    const QString text =
-        (closing ? QStringLiteral("Ainda não foi enviado o relatório de encerramento ao cliente.")
-                 : QStringLiteral("Ainda não foi enviado o relatório de abertura ao cliente.")) +
-        QStringLiteral("\n\r\n\r") + QStringLiteral("Deseja enviar por email este relatório agora?");
-    const QString title =
-        closing ? QStringLiteral("Relatório de Encerramento?") : QStringLiteral("Relatório de Abertura?");
-    if (ui().question(text, MsgIcon::Question, title, true))
-        runAction(closing ? QStringLiteral("Email2") : QStringLiteral("Email0"));
-    else
-        discard();
-    return true;
-}
-
-void frmPedido::insertNew(const RequestForm &form)
-{
-    BusyCursor busy;
-    RequestStore store(cn());
-    // The number is known once the insert is committed: a failed save leaves it 0, so the
-    // next OK inserts once.
-    Assist_ID = store.insertNew(form);
-    FXAssist_ID->setText(QStringLiteral("Pedido Nº ") + QString::number(Assist_ID));
-    Command4->hide();
-    // Saved as the window shows it, whatever fails from here on.
-    takeSnapshot();
-    m_loaded = store.readRow(Assist_ID);
-    if (Main)
-        Main->Fill_Assist(Assist_ID);
-}
-
-void frmPedido::showTotal(const QVariant &total)
-{
-    const auto minutes = numberValue(total);
-    if (!minutes || RequestRules::durationMinutes(FXDuracao->text()) == qRound64(*minutes))
-        return;
-    SetControlValue(FXDuracao, total, FieldNumber2);
-}
-
-void frmPedido::takeSnapshot()
-{
-    m_loadedForm = readForm();
-    m_haveSnapshot = true;
-}
-
-bool frmPedido::hasUnsavedChanges() const
-{
-    return m_haveSnapshot && !m_discarded && !RequestRules::sameForm(readForm(), m_loadedForm);
-}
-
-qint64 frmPedido::ownDurationChange() const
-{
-    const auto now = RequestRules::durationMinutes(FXDuracao->text());
-    if (!now)
-        return 0;
-    return *now - RequestRules::durationMinutes(m_loadedForm.duracao).value_or(0);
-}
-
-void frmPedido::reloadKeeping(const RequestForm &typed)
-{
-    // What the technician wrote in the text fields goes to the clipboard, to paste back.
-    struct Text {
-        const char *label;
-        QString RequestForm::*field;
-    };
-    const Text texts[] = {{"Problema Reportado", &RequestForm::descrit},
-                          {"Notas Técnicas", &RequestForm::descritClosed},
-                          {"Técnico", &RequestForm::tecnico}};
-    QStringList kept;
-    for (const Text &t : texts) {
-        QString mine = typed.*t.field;
-        if (mine == m_loadedForm.*t.field || mine.trimmed().isEmpty())
-            continue;
-        mine.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        kept << QString::fromUtf8(t.label) + QStringLiteral(":\n") + mine;
-    }
-    if (!kept.isEmpty())
-        QGuiApplication::clipboard()->setText(kept.join(QStringLiteral("\n\n")));
-
-    m_reloading = true;
-    FXCliente_Main_ID->clear();
-    FXUtilizador_ID->clear();
-    FXTipo_ID->clear();
-    Fill();
-    m_reloading = false;
-    ui().message(kept.isEmpty()
-                     ? QStringLiteral("O pedido foi recarregado com as alterações feitas entretanto.")
-                     : QStringLiteral("O pedido foi recarregado com as alterações feitas entretanto. O "
-                                      "texto que escreveu foi copiado para a área de transferência, "
-                                      "para o colar onde precisar."),
-                 MsgIcon::Information, windowTitle());
-}
-
-void frmPedido::Command2_Click()
-{
-    leave();
+    m_binding->read();
+    m_editor->closeCheck();
 }
 
 void frmPedido::reject()
 {
-    leave();
+    m_editor->leave();
 }
 
-void frmPedido::leave()
+void frmPedido::openList(int opType)
 {
-    if (m_discarded)
-        return;
-    if (!hasUnsavedChanges()) {
-        discardDraft();
-        discard();
-        return;
-    }
-    QMessageBox box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("Este pedido tem alterações que não foram gravadas.\n\nDeseja gravá-las?"),
-                    QMessageBox::NoButton, this);
-    QPushButton *yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("&Cancelar"), QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(cancel);
-    runModal(box);
-    if (box.clickedButton() == no) {
-        discardDraft();
-        discard();
-    } else if (box.clickedButton() == yes) {
-        // As "OK": the save closes the editor, or keeps it open for what it still asks.
-        Command1_Click();
-    }
-}
-
-void frmPedido::Command4_Click()
-{
-    guarded(proc("Command4_Click"), [&] {
-        if (!ui().question(QStringLiteral("Tem a certeza que pretende apagar este registo?"),
-                           MsgIcon::Question, QStringLiteral("Remover Registo"), false))
-            return;
-        const auto refuse = [&](const QString &text) {
-            ui().message(text, MsgIcon::Information, windowTitle());
-        };
-        if (Cliente_Main_ID == 0) {
-            refuse(QStringLiteral("Este ficheiro ainda nao foi gravado. Não pode apagar este registo."));
-            return;
-        }
-        if (FXClosed->isChecked()) {
-            refuse(QStringLiteral("Não é possível apagar este registo porque o pedido ja está fechado."));
-            return;
-        }
-        if (Assist_ID == 0) {
-            refuse(QStringLiteral("Não é possivel apagar este registo."));
-            return;
-        }
-        RequestStore(cn()).remove(Assist_ID);
-        if (Main) {
-            Main->Fill_Working();
-            Main->Fill_Assist(0);
-        }
-        discardDraft();
-        discard();
-    });
-}
-
-void frmPedido::Command10_Click()
-{
-    guarded(proc("Command10_Click", true), [&] {
+    guarded(proc(opType == 1 ? "Command10_Click" : "Command11_Click", true), [&] {
         auto *list = new frmLista(this);
-        list->MainForm = this;
-        list->OpType = 1;
-        list->Load();
-        list->show();
-    });
-}
-
-void frmPedido::Command11_Click()
-{
-    guarded(proc("Command11_Click", true), [&] {
-        auto *list = new frmLista(this);
-        list->MainForm = this;
-        list->OpType = 2;
+        list->setTarget(&cn(), opType == 1 ? FXDescrit : FXDescrit_Closed,
+                        opType == 1 ? Command10 : Command11);
+        list->OpType = opType;
+        connect(list, &frmLista::chosen, this, [this, opType](const QString &chosen) {
+            QPlainTextEdit *target = opType == 1 ? FXDescrit : FXDescrit_Closed;
+            target->setPlainText(OptionCatalog(opType).append(target->toPlainText(), chosen, clock().now()));
+        });
         list->Load();
         list->show();
     });
@@ -1198,7 +713,7 @@ bool frmPedido::requireCustomer()
     return false;
 }
 
-void frmPedido::Toolbar5_ButtonClick(const QString &key)
+void frmPedido::toolbarClick(const QString &key)
 {
     guarded(proc("Toolbar5_ButtonClick"), [&] {
         if (key == QLatin1String("Consumo")) {
@@ -1222,7 +737,7 @@ void frmPedido::Toolbar5_ButtonClick(const QString &key)
             if (FXUtilizador_ID->currentIndex() < 0) {
                 ui().message(QStringLiteral("Tem de indicar primeiro o utilizador."), MsgIcon::Information,
                              windowTitle());
-                focusIfVisible(FXUtilizador_ID);
+                focusControl(QStringLiteral("FXUtilizador_ID"));
                 return;
             }
             runAction(key);
@@ -1239,11 +754,6 @@ void frmPedido::Toolbar5_ButtonClick(const QString &key)
     });
 }
 
-void frmPedido::Command9_Click(int index)
-{
-    runAction(QStringLiteral("Email%1").arg(index));
-}
-
 void frmPedido::launchTerminal()
 {
     runAction(QStringLiteral("Terminal"));
@@ -1253,12 +763,6 @@ void frmPedido::runAction(const QString &key)
 {
     if (const EditorAction *action = editorAction(key))
         (*action)(*this);
-}
-
-void frmPedido::focusIfVisible(QWidget *control)
-{
-    if (isVisible())
-        control->setFocus(Qt::OtherFocusReason);
 }
 
 QString frmPedido::sizeUser() const
@@ -1309,131 +813,7 @@ void frmPedido::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    leave();
-}
-
-RequestDraft &frmPedido::draft()
-{
-    if (!m_draft)
-        m_draft = std::make_unique<RequestDraft>(RequestDraft::keyOf(cn().connectionString()));
-    return *m_draft;
-}
-
-void frmPedido::discardDraft()
-{
-    if (m_draft)
-        m_draft->remove();
-    m_lastDraft = QJsonObject();
-}
-
-void frmPedido::writeDraft()
-{
-    if (!Main || m_discarded || !m_haveSnapshot)
-        return;
-    if (!hasUnsavedChanges()) {
-        discardDraft();
-        return;
-    }
-    const QJsonObject content = draftContent();
-    RequestDraft &d = draft();
-    if (content == m_lastDraft && d.exists())
-        return;
-    if (d.write(Assist_ID, content))
-        m_lastDraft = content;
-}
-
-void frmPedido::offerDraft()
-{
-    if (!Main)
-        return;
-    auto found = draft().adoptOrphan(Assist_ID);
-    if (!found)
-        return;
-    const QString question =
-        QStringLiteral("Existe um rascunho deste pedido, escrito em %1, com alterações que não foram "
-                       "gravadas.\n\nDeseja recuperá-lo?")
-            .arg(found->written.toString(QStringLiteral("dd-MM-yyyy HH:mm")));
-    if (ui().question(question, MsgIcon::Question, windowTitle(), true))
-        applyDraft(found->content);
-    else
-        discardDraft();
-}
-
-QJsonObject frmPedido::draftContent() const
-{
-    const auto combo = [](const QComboBox *c) -> QJsonValue {
-        if (c->currentIndex() < 0)
-            return QJsonValue();
-        return QJsonObject{{QStringLiteral("id"), c->currentData().toString()},
-                           {QStringLiteral("text"), c->currentText()}};
-    };
-    const auto picker = [](const QDateTimeEdit *p) {
-        return pickerRaw(p).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    };
-    return QJsonObject{
-        {QStringLiteral("assist_id"), Assist_ID},
-        {QStringLiteral("kind"), FXTipo->currentIndex()},
-        {QStringLiteral("cliente"), combo(FXCliente_Main_ID)},
-        {QStringLiteral("utilizador"), combo(FXUtilizador_ID)},
-        {QStringLiteral("tipo"), combo(FXTipo_ID)},
-        {QStringLiteral("prioridade"), combo(FXPrioridade_ID)},
-        {QStringLiteral("date_reported"), picker(FXDate_Reported)},
-        {QStringLiteral("date_agendado"), picker(FXDate_Agendado)},
-        {QStringLiteral("date_for_close"), picker(FXDate_For_Close)},
-        {QStringLiteral("date_closed"), picker(FXDate_Closed)},
-        {QStringLiteral("descrit"), FXDescrit->toPlainText()},
-        {QStringLiteral("descrit_closed"), FXDescrit_Closed->toPlainText()},
-        {QStringLiteral("tecnico"), FXTecnico->currentText()},
-        {QStringLiteral("duracao"), FXDuracao->text()},
-        {QStringLiteral("closed"), FXClosed->isChecked()},
-        {QStringLiteral("terceiros"), FXTerceiros->isChecked()},
-        {QStringLiteral("garantia"), FXGarantia->isChecked()},
-    };
-}
-
-void frmPedido::applyDraft(const QJsonObject &o)
-{
-    const auto combo = [](QComboBox *c, const QJsonValue &v) {
-        if (!v.isObject()) {
-            c->setCurrentIndex(-1);
-            return;
-        }
-        const QString id = v.toObject().value(QStringLiteral("id")).toString();
-        for (int i = 0; i < c->count(); ++i) {
-            if (c->itemData(i).toString() == id) {
-                c->setCurrentIndex(i);
-                return;
-            }
-        }
-        c->addItem(v.toObject().value(QStringLiteral("text")).toString(), id.toLongLong());
-        c->setCurrentIndex(c->count() - 1);
-    };
-    const auto picker = [](QDateTimeEdit *p, const QJsonValue &v) {
-        const QDateTime dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        if (dt.isValid())
-            setPicker(p, dt);
-    };
-    FXTipo->setCurrentIndex(o.value(QStringLiteral("kind")).toInt(FXTipo->currentIndex()));
-    combo(FXCliente_Main_ID, o.value(QStringLiteral("cliente")));
-    if (FXCliente_Main_ID->currentIndex() >= 0)
-        Cliente_Main_ID = FXCliente_Main_ID->currentData().toInt();
-    combo(FXUtilizador_ID, o.value(QStringLiteral("utilizador")));
-    combo(FXTipo_ID, o.value(QStringLiteral("tipo")));
-    combo(FXPrioridade_ID, o.value(QStringLiteral("prioridade")));
-    picker(FXDate_Reported, o.value(QStringLiteral("date_reported")));
-    picker(FXDate_Agendado, o.value(QStringLiteral("date_agendado")));
-    picker(FXDate_For_Close, o.value(QStringLiteral("date_for_close")));
-    picker(FXDate_Closed, o.value(QStringLiteral("date_closed")));
-    FXDescrit->setPlainText(o.value(QStringLiteral("descrit")).toString());
-    FXDescrit_Closed->setPlainText(o.value(QStringLiteral("descrit_closed")).toString());
-    FXTecnico->setEditText(o.value(QStringLiteral("tecnico")).toString());
-    if (!FXDuracao->isReadOnly())
-        FXDuracao->setText(o.value(QStringLiteral("duracao")).toString());
-    FXClosed->setChecked(o.value(QStringLiteral("closed")).toBool());
-    FXTerceiros->setChecked(o.value(QStringLiteral("terceiros")).toBool());
-    FXGarantia->setChecked(o.value(QStringLiteral("garantia")).toBool());
-    if (FXClosed->isChecked())
-        FXActivo->setEnabled(false);
+    m_editor->leave();
 }
 
 void frmPedido::focusNotes()
@@ -1487,14 +867,15 @@ bool frmPedido::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         QObject *picker = watched->inherits("QDateTimeEdit") ? watched : watched->parent();
         if (picker == FXDate_Agendado)
-            FXDate_Agendado_DblClick();
+            m_editor->setAgendadoTomorrow();
         else if (picker == FXDate_Closed)
-            FXDate_Closed_DblClick();
+            m_editor->setClosedToday();
     } else if (event->type() == QEvent::KeyPress && (watched == FXDescrit || watched == FXDescrit_Closed)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers().testFlag(Qt::ControlModifier)) {
-            Command1_Click();
+            m_binding->read();
+            m_editor->save();
             return true;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "foundation/ui/EditorHost.h"
-#include "requests/RequestStore.h"
+#include "requests/RequestEditor.h"
+#include "requests/RequestFormBinding.h"
 
 #include <QDialog>
 #include <QHash>
@@ -18,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
 class QToolBar;
 
 namespace orvane {
@@ -27,25 +27,17 @@ class Connection;
 class MainHost;
 class RequestDraft;
 
-// The request editor: loads one request (or prepares a new one), saves, closes and
-// deletes it. Several may be open at once, each modeless and owned by the main window.
-//
-// It remembers the request as it loaded it: a save writes only what the technician
-// changed (the duration as a change on top of the current total), and stops to ask when
-// someone else changed the same field meanwhile. Unsaved changes are asked about before the
-// editor closes, and kept every few seconds in a draft of the user's own until saved or
-// discarded, so that a crash loses nothing.
-class frmPedido : public QDialog, public EditorHost {
+// The request editor's window: it builds the controls, keeps them in step with the form of
+// its RequestEditor, passes the controls' events on and shows what the editor asks. Several
+// may be open at once, each modeless and owned by the main window.
+class frmPedido : public QDialog, public EditorHost, private RequestEditor::Questions {
     Q_OBJECT
 
 public:
     explicit frmPedido(QWidget *owner = nullptr);
     ~frmPedido() override;
 
-    // How often unsaved changes are written to the draft.
-    static constexpr int kDraftIntervalMs = 3000;
-
-    // Set by the opener before Load.
+    // Set by the opener before Load; kept equal to the editor's afterwards.
     int Assist_ID = 0;
     int Cliente_Main_ID = 0;
     MainHost *Main = nullptr;
@@ -57,37 +49,20 @@ public:
     // ended without saving, instead of asking for the kind of request.
     void adoptDraft(std::unique_ptr<RequestDraft> draft, const QJsonObject &content);
 
-    void Fill();
-    void FillContacto(int clienteId);
-    void PaintClosed();
-    void PaintDuracao();
-    void FXClosed_Click();
+    RequestEditor &editor() { return *m_editor; }
 
-    // Event handlers, public so that tests can run them as the events would.
-    void Command1_Click(); // "OK"
-    void Command2_Click(); // "&Cancelar"
-    void Command4_Click(); // "Apagar"
-    void FXActivo_Click();
+    // The close check; public so that the main window's "Terminar" can run it.
+    void FXClosed_Click();
+    // The events of the lists and the closing date, as the focus runs them.
     void FXCliente_Main_ID_Click();
     void FXCliente_Main_ID_GotFocus();
     void FXUtilizador_ID_GotFocus();
     void FXTipo_ID_GotFocus();
     void FXTecnico_GotFocus();
     bool FXDate_Closed_Validate(); // false when the date was refused
-    void FXDate_Agendado_DblClick();
-    void FXDate_Closed_DblClick();
-    void Command10_Click();
-    void Command11_Click();
-    void Toolbar5_ButtonClick(const QString &key);
-    void Command9_Click(int index);
 
     void reject() override; // Escape: as "&Cancelar"
 
-    // The window differs from the request as it was loaded or last saved.
-    bool hasUnsavedChanges() const;
-    // Writes the draft of unsaved changes (or removes it when there are none); runs every
-    // few seconds.
-    void writeDraft();
     // Brings the editor to the front with the focus in "Notas Técnicas".
     void focusNotes();
 
@@ -144,7 +119,7 @@ public:
     // Enables the keys and report buttons whose actions are registered now.
     void refreshActions();
     // The combo boxes PaintClosed made read-only.
-    static bool isLocked(const QWidget *control);
+    static bool isLocked(const QWidget *control) { return RequestFormBinding::isLocked(control); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -152,45 +127,35 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // RequestEditor::Questions
+    std::optional<int> chooseKind() override;
+    RequestEditor::ConflictChoice resolveConflict(int assistId,
+                                                  const RequestStore::SaveResult &conflict) override;
+    bool justifyLimit(int clienteId, int assistId) override;
+    RequestEditor::LeaveChoice confirmLeave() override;
+    void focusControl(const QString &name) override;
+    void startReport(int index) override;
+    void keepText(const QString &text) override;
+
     void buildUi();
     void buildToolbar();
+    void bindForm();
+    void clearList(const QString &control);
     Connection &cn();
-    RequestForm readForm() const;
-    // True when the request was written.
-    bool save();
-    void insertNew(const RequestForm &form); // throws when the insert fails
-    // "&Cancelar", Escape and the close box: asks first when there are unsaved changes.
-    void leave();
     void discard();
+    void openList(int opType);
+    void toolbarClick(const QString &key);
     // The window's size is the user's, the same for every request.
     QString sizeUser() const;
     void restoreSize();
-    void takeSnapshot();
-    void reloadKeeping(const RequestForm &typed);
-    void showTotal(const QVariant &total);
-    qint64 ownDurationChange() const;
-    RequestDraft &draft();
-    void discardDraft();
-    void offerDraft();
-    QJsonObject draftContent() const;
-    void applyDraft(const QJsonObject &content);
-    void focusIfVisible(QWidget *control);
-    void lockControl(QWidget *control);
     void runAction(const QString &key);
     bool requireCustomer();
 
+    RequestEditor *m_editor = nullptr;
+    RequestFormBinding *m_binding = nullptr;
     QHash<QString, QAction *> m_toolbar;
     bool m_singleUserLetters = false;
     bool m_discarded = false;
-
-    RequestRow m_loaded;      // the request as loaded or last saved
-    RequestForm m_loadedForm; // the window then
-    bool m_haveSnapshot = false;
-    bool m_reloading = false;
-    std::unique_ptr<RequestDraft> m_draft;
-    std::optional<QJsonObject> m_pendingDraft; // a new request's draft to open
-    QJsonObject m_lastDraft;                   // what the draft file holds
-    QTimer *m_draftTimer = nullptr;
     QSize m_openedSize;
 };
 

@@ -56,14 +56,16 @@ private:
     std::unique_ptr<ManualClock> m_clock;
     QPointer<frmPedido> m_editor;
 
+    // As the editor's "+" beside the text opens it.
     frmLista *openList(int opType)
     {
-        auto *list = new frmLista(m_editor);
-        list->MainForm = m_editor;
-        list->OpType = opType;
-        list->Load();
-        list->show();
-        return list;
+        const QList<frmLista *> before = m_editor->findChildren<frmLista *>();
+        (opType == 1 ? m_editor->Command10 : m_editor->Command11)->click();
+        for (frmLista *list : m_editor->findChildren<frmLista *>()) {
+            if (!before.contains(list))
+                return list;
+        }
+        return nullptr;
     }
 
     int count(const QString &sql) { return m_main->value(sql).toInt(); }

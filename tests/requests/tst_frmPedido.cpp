@@ -275,7 +275,7 @@ private Q_SLOTS:
         editor->FXDuracao->setText(duracao);
         editor->FXTecnico->setEditText(tecnico);
         const int before = count(QStringLiteral("SELECT count(*) FROM tbAssist"));
-        editor->Command1_Click();
+        editor->Command1->click();
         QCOMPARE(m_ui->calls.size(), 1);
         QCOMPARE(m_ui->calls[0].text, message);
         QCOMPARE(m_ui->calls[0].title, QStringLiteral("Pedido de Assistência"));
@@ -310,7 +310,7 @@ private Q_SLOTS:
         editor->FXTecnico->setEditText(QStringLiteral("ana"));
         m_ui->questionAnswers.enqueue(false);
         const int journalBefore = count(QStringLiteral("SELECT count(*) FROM tbAssist_Details"));
-        editor->Command1_Click();
+        editor->Command1->click();
 
         const int id = editor->Assist_ID;
         QVERIFY(id != 0);
@@ -340,7 +340,7 @@ private Q_SLOTS:
         editor->FXPrioridade_ID->setCurrentIndex(2);
         editor->FXDescrit->setPlainText(QStringLiteral("Sem internet"));
         m_ui->questionAnswers.enqueue(false);
-        editor->Command1_Click();
+        editor->Command1->click();
         const int id = editor->Assist_ID;
         QVERIFY(id > 71);
         QCOMPARE(editor->FXAssist_ID->text(), QStringLiteral("Pedido Nº %1").arg(id));
@@ -380,7 +380,7 @@ private Q_SLOTS:
         editor->FXDescrit_Closed->setPlainText(text);
         editor->FXTecnico->setEditText(text);
         m_ui->questionAnswers.enqueue(false);
-        editor->Command1_Click();
+        editor->Command1->click();
         QVERIFY(m_ui->messages().isEmpty());
 
         frmPedido *again = open(12);
@@ -508,7 +508,7 @@ private Q_SLOTS:
             ++shown;
             limite->Command2->click();
         });
-        editor->Command1_Click();
+        editor->Command1->click();
         QCOMPARE(shown, 1);
         QCOMPARE(m_ui->messages(),
                  QStringList{QStringLiteral(
@@ -531,7 +531,7 @@ private Q_SLOTS:
             limite->Command1->click();
         });
         m_ui->questionAnswers.enqueue(false);
-        editor->Command1_Click();
+        editor->Command1->click();
         QCOMPARE(m_main
                      ->value(QStringLiteral("SELECT CAST(extra_id AS varchar) + '/' + "
                                             "CAST(extra_utilizador_id AS varchar) FROM tbAssist WHERE "
@@ -577,7 +577,7 @@ private Q_SLOTS:
             editor->FXClosed->click();
         }
         m_ui->questionAnswers.enqueue(true);
-        editor->Command1_Click();
+        editor->Command1->click();
         QCOMPARE(m_ui->calls.size(), 1);
         QCOMPARE(m_ui->calls[0].title, title);
         QCOMPARE(m_ui->calls[0].text, text);
@@ -588,14 +588,14 @@ private Q_SLOTS:
         EditorHost *called = nullptr;
         setEditorAction(action, [&](EditorHost &host) { called = &host; });
         m_ui->questionAnswers.enqueue(true);
-        editor->Command1_Click();
+        editor->Command1->click();
         QCOMPARE(called, static_cast<EditorHost *>(editor));
     }
 
     void reportAlreadySentClosesWithoutQuestion()
     {
         QPointer<frmPedido> editor(open(10));
-        editor->Command1_Click();
+        editor->Command1->click();
         QVERIFY(m_ui->calls.isEmpty());
         QTRY_VERIFY(editor.isNull());
     }
@@ -617,7 +617,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         frmPedido *editor = open(assist);
         m_ui->questionAnswers.enqueue(answer);
-        editor->Command4_Click();
+        editor->Command4->click();
         QCOMPARE(m_ui->calls[0].text, QStringLiteral("Tem a certeza que pretende apagar este registo?"));
         QCOMPARE(m_ui->calls[0].title, QStringLiteral("Remover Registo"));
         QCOMPARE(m_ui->messages(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -631,7 +631,7 @@ private Q_SLOTS:
     {
         QPointer<frmPedido> editor(open(12));
         m_ui->questionAnswers.enqueue(true);
-        editor->Command4_Click();
+        editor->Command4->click();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist WHERE assist_id = 12")), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist_Details WHERE assist_id = 12")), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist_Details")), 2);
@@ -648,7 +648,7 @@ private Q_SLOTS:
         editor->FXDuracao->setText(QStringLiteral("45"));
         editor->FXDescrit->setPlainText(QStringLiteral("Texto do utilizador"));
         m_main->db().execLic(QStringLiteral("ALTER TABLE tbAssist_Details RENAME TO tbAssist_Details_Away"));
-        editor->Command1_Click();
+        editor->Command1->click();
         QCOMPARE(reports.reports.size(), 1);
         QCOMPARE(reports.reports[0].value(2), QStringLiteral("frmPedido"));
         QCOMPARE(reports.reports[0].value(3), QStringLiteral("Command1_Click"));
@@ -660,7 +660,7 @@ private Q_SLOTS:
                  60);
 
         m_main->db().execLic(QStringLiteral("ALTER TABLE tbAssist_Details_Away RENAME TO tbAssist_Details"));
-        editor->Command1_Click();
+        editor->Command1->click();
         QCOMPARE(reports.reports.size(), 1);
         QCOMPARE(
             m_main->value(QStringLiteral("SELECT descrit FROM tbAssist WHERE assist_id = 10")).toString(),
@@ -734,20 +734,20 @@ private Q_SLOTS:
         int opened = 0;
         setEditorAction(QStringLiteral("Abrir"), [&](EditorHost &) { ++opened; });
         frmPedido *editor = openNew(0, 0);
-        editor->Toolbar5_ButtonClick(QStringLiteral("Abrir"));
+        editor->toolbarAction(QStringLiteral("Abrir"))->trigger();
         QCOMPARE(m_ui->messages(), QStringList{QStringLiteral("Tem de indicar o cliente primeiro.")});
 
         m_ui->clear();
         editor->FXCliente_Main_ID_GotFocus();
         selectById(editor->FXCliente_Main_ID, 1);
-        editor->Toolbar5_ButtonClick(QStringLiteral("Abrir"));
+        editor->toolbarAction(QStringLiteral("Abrir"))->trigger();
         QCOMPARE(m_ui->messages(), QStringList{QStringLiteral("Tem de indicar primeiro o utilizador.")});
         QCOMPARE(m_ui->calls[0].title, QStringLiteral("Pedido de Assistência"));
         QCOMPARE(opened, 0);
 
         editor->FXUtilizador_ID_GotFocus();
         editor->FXUtilizador_ID->setCurrentIndex(0);
-        editor->Toolbar5_ButtonClick(QStringLiteral("Abrir"));
+        editor->toolbarAction(QStringLiteral("Abrir"))->trigger();
         QCOMPARE(opened, 1);
     }
 
@@ -817,8 +817,8 @@ private Q_SLOTS:
         // Lower than the default: the default may already fill the test screen.
         const QSize mine(standard.width(), standard.height() - 100);
         longTexts->resize(mine);
-        longTexts->Command2_Click();
-        shortTexts->Command2_Click();
+        longTexts->Command2->click();
+        shortTexts->Command2->click();
         QTRY_VERIFY(longTexts.isNull());
         QCOMPARE(open(10)->size(), mine);
 

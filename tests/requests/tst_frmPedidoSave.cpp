@@ -2,6 +2,8 @@
 #include "foundation/services/Clock.h"
 #include "foundation/services/ScriptedUi.h"
 #include "requests/Install.h"
+#include "requests/RequestEditor.h"
+#include "requests/frmConflito.h"
 #include "requests/frmLimite.h"
 #include "requests/frmPedido.h"
 #include "requests/frmPedidoNovo.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -91,6 +94,34 @@ public:
     }
 };
 
+// What the editor's workflow asks beyond plain messages, answered by script and recorded.
+struct ScriptedQuestions : RequestEditor::Questions {
+    std::optional<int> kind = 0;                          // the chooser of a new request
+    QList<RequestEditor::ConflictChoice> conflictAnswers; // none left: back to editing
+    QStringList conflicts;                                // the changes as the conflict window lists them
+    int justifications = 0;                               // asked; each one is cancelled
+    QStringList focused;
+    QList<int> reports;
+    QString kept;
+
+    std::optional<int> chooseKind() override { return kind; }
+    RequestEditor::ConflictChoice resolveConflict(int, const RequestStore::SaveResult &conflict) override
+    {
+        conflicts << frmConflito::changesText(conflict);
+        return conflictAnswers.isEmpty() ? RequestEditor::ConflictChoice::BackToEditing
+                                         : conflictAnswers.takeFirst();
+    }
+    bool justifyLimit(int, int) override
+    {
+        ++justifications;
+        return false;
+    }
+    RequestEditor::LeaveChoice confirmLeave() override { return RequestEditor::LeaveChoice::Stay; }
+    void focusControl(const QString &name) override { focused << name; }
+    void startReport(int index) override { reports << index; }
+    void keepText(const QString &text) override { kept = text; }
+};
+
 QStringList draftFiles(const QString &folder)
 {
     QStringList files;
@@ -111,6 +142,21 @@ private:
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ModalScript> m_script;
     ModalAnswers m_modal;
+    ScriptedQuestions m_questions;
+    std::vector<std::unique_ptr<RequestEditor>> m_editors;
+
+    // The editor without a window, as the window would load it.
+    RequestEditor *edit(int assistId)
+    {
+        auto editor = std::make_unique<RequestEditor>(m_questions);
+        editor->setConnection(&m_main->cnLic(), m_main->userName());
+        if (!editor->load(assistId, assistId ? 0 : 1))
+            return nullptr;
+        if (assistId == 0)
+            editor->form().tipo = {1, QStringLiteral("Impressoras")};
+        m_editors.push_back(std::move(editor));
+        return m_editors.back().get();
+    }
 
     frmPedido *open(int assistId, bool closeCheck = false)
     {
@@ -181,6 +227,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_editors.clear();
+        m_questions = ScriptedQuestions();
         m_script.reset();
         setClock(nullptr);
         m_main.reset();
@@ -204,30 +252,29 @@ private Q_SLOTS:
         QFETCH(int, assist);
         QFETCH(QString, fault);
         ReportCatcher reports;
-        frmPedido *editor = assist ? open(assist) : openNew();
-        QPointer<frmPedido> alive(editor);
-        editor->FXDescrit->setPlainText(QStringLiteral("DUPLICADO-TESTE"));
-        editor->FXTecnico->setEditText(QStringLiteral("ana"));
-        editor->FXDuracao->setText(assist ? QStringLiteral("1030") : QStringLiteral("20"));
+        RequestEditor *editor = edit(assist);
+        QVERIFY(editor);
+        editor->form().descrit = QStringLiteral("DUPLICADO-TESTE");
+        editor->form().tecnico = QStringLiteral("ana");
+        editor->form().duracao = assist ? QStringLiteral("1030") : QStringLiteral("20");
         const int requests = count(QStringLiteral("SELECT count(*) FROM tbAssist"));
         const int rows = count(QStringLiteral("SELECT count(*) FROM tbAssist_Details"));
 
         armFault(m_main->db(), fault);
-        editor->Command1_Click();
+        QVERIFY(!editor->save());
         disarmFaults(m_main->db());
         QCOMPARE(reports.reports.size(), 1);
         QCOMPARE(reports.reports[0].value(3), QStringLiteral("Command1_Click"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist")), requests);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist_Details")), rows);
-        QCOMPARE(editor->Assist_ID, assist);
+        QCOMPARE(editor->assistId(), assist);
         if (assist)
             QCOMPARE(descrit(assist), QStringLiteral("Rede lenta"));
-        QTest::qWait(0);
-        QVERIFY(alive && alive->isVisible());
-        QCOMPARE(editor->FXDescrit->toPlainText(), QStringLiteral("DUPLICADO-TESTE"));
+        QVERIFY(!editor->isFinished());
+        QCOMPARE(editor->form().descrit, QStringLiteral("DUPLICADO-TESTE"));
 
         m_ui->questionAnswers.enqueue(false);
-        editor->Command1_Click();
+        QVERIFY(editor->save());
         QCOMPARE(reports.reports.size(), 1);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist WHERE descrit = 'DUPLICADO-TESTE'")), 1);
         const int id =
@@ -250,19 +297,19 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(qint64, expected);
-        frmPedido *editor = open(12);
+        RequestEditor *editor = edit(12);
         WorkCounter rui(m_main->cnLic(), QStringLiteral("rui"));
         rui.editorToggle(12, true);
         m_clock->advanceSecs(25 * 60);
         QCOMPARE(rui.pauseOrResumeState(12), WorkCounter::PauseResult::Paused);
         QCOMPARE(total(12), qint64(1025));
 
-        editor->FXDescrit->setPlainText(QStringLiteral("Rede lenta no piso 2"));
+        editor->form().descrit = QStringLiteral("Rede lenta no piso 2");
         if (!typed.isEmpty())
-            editor->FXDuracao->setText(typed);
+            editor->form().duracao = typed;
         m_ui->questionAnswers.enqueue(false);
-        editor->Command1_Click();
-        QVERIFY(m_modal.shown.isEmpty());
+        QVERIFY(editor->save());
+        QVERIFY(m_questions.conflicts.isEmpty());
         QCOMPARE(descrit(12), QStringLiteral("Rede lenta no piso 2"));
         QCOMPARE(total(12), expected);
         QCOMPARE(journalSum(12), expected);
@@ -272,7 +319,7 @@ private Q_SLOTS:
     void concurrentEdit_data()
     {
         QTest::addColumn<bool>("sameField");
-        QTest::addColumn<QString>("answer");  // the button pressed in the conflict window
+        QTest::addColumn<QString>("answer");  // the choice made in the conflict window
         QTest::addColumn<QString>("descrit"); // stored afterwards
         QTest::addColumn<bool>("open");       // the second editor stays open
         QTest::newRow("different fields: both kept") << false << QString() << "Texto de A" << false;
@@ -289,29 +336,31 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(QString, descrit);
         QFETCH(bool, open);
-        frmPedido *a = this->open(12);
-        frmPedido *b = this->open(12);
-        QPointer<frmPedido> bAlive(b);
-        a->FXDescrit->setPlainText(QStringLiteral("Texto de A"));
-        a->FXTecnico->setEditText(QStringLiteral("ana"));
+        RequestEditor *a = edit(12);
+        RequestEditor *b = edit(12);
+        a->form().descrit = QStringLiteral("Texto de A");
+        a->form().tecnico = QStringLiteral("ana");
         m_ui->questionAnswers.enqueue(false);
-        a->Command1_Click();
+        QVERIFY(a->save());
         QCOMPARE(this->descrit(12), QStringLiteral("Texto de A"));
 
         if (sameField)
-            b->FXDescrit->setPlainText(QStringLiteral("Texto de B"));
-        b->FXDescrit_Closed->setPlainText(QStringLiteral("Notas de B"));
+            b->form().descrit = QStringLiteral("Texto de B");
+        b->form().descritClosed = QStringLiteral("Notas de B");
+        const QHash<QString, RequestEditor::ConflictChoice> choices{
+            {QStringLiteral("Voltar à edição"), RequestEditor::ConflictChoice::BackToEditing},
+            {QStringLiteral("Gravar por cima"), RequestEditor::ConflictChoice::Overwrite},
+            {QStringLiteral("Recarregar"), RequestEditor::ConflictChoice::Reload}};
         if (!answer.isEmpty())
-            m_modal.answers << answer;
+            m_questions.conflictAnswers << choices.value(answer);
         m_ui->questionAnswers.enqueue(false);
-        b->Command1_Click();
+        b->save();
 
-        QCOMPARE(m_modal.shown.size(), sameField ? 1 : 0);
+        QCOMPARE(m_questions.conflicts.size(), sameField ? 1 : 0);
         if (sameField) {
-            QCOMPARE(m_modal.shown[0].name, QStringLiteral("frmConflito"));
-            QVERIFY2(m_modal.shown[0].text.contains(QStringLiteral("Problema Reportado")),
-                     qPrintable(m_modal.shown[0].text));
-            QVERIFY(m_modal.shown[0].text.contains(QStringLiteral("Texto de A")));
+            QVERIFY2(m_questions.conflicts[0].contains(QStringLiteral("Problema Reportado")),
+                     qPrintable(m_questions.conflicts[0]));
+            QVERIFY(m_questions.conflicts[0].contains(QStringLiteral("Texto de A")));
         }
         QCOMPARE(this->descrit(12), descrit);
         // The second editor's other field is saved whenever it saved at all.
@@ -322,15 +371,14 @@ private Q_SLOTS:
         // "tecnico" was changed by A only: B never wrote it back.
         QCOMPARE(text(QStringLiteral("SELECT tecnico FROM tbAssist WHERE assist_id = 12")),
                  QStringLiteral("ana"));
-        QTest::qWait(0);
-        QCOMPARE(!bAlive.isNull() && bAlive->isVisible(), open);
+        QCOMPARE(!b->isFinished(), open);
         if (answer == QLatin1String("Voltar à edição"))
-            QCOMPARE(b->FXDescrit->toPlainText(), QStringLiteral("Texto de B"));
+            QCOMPARE(b->form().descrit, QStringLiteral("Texto de B"));
         if (answer == QLatin1String("Recarregar")) {
-            QCOMPARE(b->FXDescrit->toPlainText(), QStringLiteral("Texto de A"));
+            QCOMPARE(b->form().descrit, QStringLiteral("Texto de A"));
             // What B typed is kept to paste.
-            QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Texto de B")));
-            QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Notas de B")));
+            QVERIFY(m_questions.kept.contains(QStringLiteral("Texto de B")));
+            QVERIFY(m_questions.kept.contains(QStringLiteral("Notas de B")));
         }
         QCOMPARE(journalSum(12), total(12));
     }
@@ -338,18 +386,18 @@ private Q_SLOTS:
     // The conflict window names who booked time meanwhile.
     void conflictNamesWhoBooked()
     {
-        frmPedido *editor = open(12);
+        RequestEditor *editor = edit(12);
         m_main->db().execLic(
             QStringLiteral("UPDATE tbAssist SET descrit = 'Mudado noutro posto' WHERE assist_id = 12"));
         WorkCounter rui(m_main->cnLic(), QStringLiteral("rui"));
         rui.editorToggle(12, true);
         m_clock->advanceSecs(25 * 60);
         rui.editorToggle(12, false);
-        editor->FXDescrit->setPlainText(QStringLiteral("Meu texto"));
-        m_modal.answers << QStringLiteral("Voltar à edição");
-        editor->Command1_Click();
-        QCOMPARE(m_modal.shown.size(), 1);
-        const QString shown = m_modal.shown[0].text;
+        editor->form().descrit = QStringLiteral("Meu texto");
+        m_questions.conflictAnswers << RequestEditor::ConflictChoice::BackToEditing;
+        QVERIFY(!editor->save());
+        QCOMPARE(m_questions.conflicts.size(), 1);
+        const QString shown = m_questions.conflicts[0];
         QVERIFY2(shown.contains(QStringLiteral("Mudado noutro posto")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("rui")), qPrintable(shown));
         QCOMPARE(total(12), qint64(1025));
@@ -365,14 +413,13 @@ private Q_SLOTS:
     void deletedMeanwhile()
     {
         QFETCH(bool, saveAsNew);
-        frmPedido *editor = open(12);
-        QPointer<frmPedido> alive(editor);
+        RequestEditor *editor = edit(12);
         m_main->db().execLic(QStringLiteral(
             "DELETE FROM tbAssist WHERE assist_id = 12; DELETE FROM tbAssist_Details WHERE assist_id = 12;"));
-        editor->FXDescrit->setPlainText(QStringLiteral("Texto a não perder"));
+        editor->form().descrit = QStringLiteral("Texto a não perder");
         m_ui->questionAnswers.enqueue(saveAsNew);
         m_ui->questionAnswers.enqueue(false); // the report question of the new request
-        editor->Command1_Click();
+        editor->save();
 
         QVERIFY(!m_ui->calls.isEmpty());
         QVERIFY2(m_ui->calls[0].text.contains(QStringLiteral("apagado")), qPrintable(m_ui->calls[0].text));
@@ -381,8 +428,8 @@ private Q_SLOTS:
         const int copies =
             count(QStringLiteral("SELECT count(*) FROM tbAssist WHERE descrit = 'Texto a não perder'"));
         QCOMPARE(copies, saveAsNew ? 1 : 0);
-        const int id = editor->Assist_ID; // saved as new, the editor closes and is gone after the wait
-        QTest::qWait(0);
+        const int id = editor->assistId();
+        QCOMPARE(editor->isFinished(), saveAsNew); // saved as new, the report question closes it
         if (saveAsNew) {
             QVERIFY(id > 71);
             QCOMPARE(descrit(id), QStringLiteral("Texto a não perder"));
@@ -390,9 +437,8 @@ private Q_SLOTS:
             QCOMPARE(total(id), qint64(1000));
             QCOMPARE(journalSum(id), qint64(1000));
         } else {
-            QVERIFY(alive && alive->isVisible());
-            QCOMPARE(editor->FXDescrit->toPlainText(), QStringLiteral("Texto a não perder"));
-            QCOMPARE(editor->Assist_ID, 12);
+            QCOMPARE(editor->form().descrit, QStringLiteral("Texto a não perder"));
+            QCOMPARE(editor->assistId(), 12);
         }
     }
 
@@ -488,7 +534,7 @@ private Q_SLOTS:
             else
                 dialog.close();
         });
-        editor->Command1_Click();
+        editor->Command1->click();
         QCOMPARE(m_ui->messages(),
                  QStringList{QStringLiteral(
                      "Tem de indicar uma das opções para a justificação do limite de horas atingido.")});
@@ -499,16 +545,17 @@ private Q_SLOTS:
 
     void durationThatIsNotANumber()
     {
-        frmPedido *editor = open(12);
-        editor->FXDescrit->setPlainText(QStringLiteral("Mudado"));
-        editor->FXDuracao->setText(QStringLiteral("1h30"));
-        editor->Command1_Click();
+        RequestEditor *editor = edit(12);
+        editor->form().descrit = QStringLiteral("Mudado");
+        editor->form().duracao = QStringLiteral("1h30");
+        QVERIFY(!editor->save());
         QCOMPARE(m_ui->messages().size(), 1);
         QVERIFY(m_ui->messages()[0].contains(QStringLiteral("Duração")));
-        QCOMPARE(editor->FXDuracao->text(), QStringLiteral("1h30"));
+        QCOMPARE(m_questions.focused, QStringList{QStringLiteral("FXDuracao")});
+        QCOMPARE(editor->form().duracao, QStringLiteral("1h30"));
         QCOMPARE(descrit(12), QStringLiteral("Rede lenta"));
         QCOMPARE(total(12), qint64(1000));
-        QVERIFY(editor->isVisible());
+        QVERIFY(!editor->isFinished());
     }
 
     // Unsaved changes are kept in a private draft that outlives a crash.
@@ -544,7 +591,7 @@ private Q_SLOTS:
         QCOMPARE(again->FXDescrit_Closed->toPlainText(), QStringLiteral("Notas antes da falha"));
 
         m_ui->questionAnswers.enqueue(false);
-        again->Command1_Click();
+        again->Command1->click();
         QCOMPARE(descrit(12), QStringLiteral("Escrito antes da falha"));
         QTRY_VERIFY(draftFiles(m_main->userData()).isEmpty());
     }
@@ -602,7 +649,7 @@ private Q_SLOTS:
         QCOMPARE(m_ui->calls.size(), 1);
 
         m_ui->questionAnswers.enqueue(false);
-        again->Command1_Click();
+        again->Command1->click();
         QCOMPARE(count(QStringLiteral(
                      "SELECT count(*) FROM tbAssist WHERE descrit = 'Pedido escrito antes da falha'")),
                  1);
