@@ -51,6 +51,11 @@ add_custom_target(orvane_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/share/doc/cha
 install(FILES ${CMAKE_SOURCE_DIR}/share/doc/copyright ${CMAKE_BINARY_DIR}/share/doc/changelog.gz
         DESTINATION ${ORVANE_DOC_DIR})
 
+# lintian, run by the package test, fails on any error or warning. What it accepts: systemd
+# user units in lib/systemd/user; a loadable module (SQLite extension) in a folder of our own
+# below the library folder (${CMAKE_INSTALL_LIBDIR}/orvane, not share/), with libc among its
+# NEEDED libraries; cpack strips every program and module into the -dbgsym package. Every
+# program in bin/ needs a manual page; helpers go to libexec/orvane.
 set(CPACK_PACKAGE_NAME orvane-manager)
 set(CPACK_PACKAGE_VENDOR Vantora)
 set(CPACK_PACKAGE_CONTACT "Vantora <suporte@vantora.example>")
