@@ -53,12 +53,14 @@ quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
 services="$XDG_RUNTIME_DIR/dbus-1/services"
 service="$services/org.vantora.Faultline.service"
 mkdir -p "$services"
-# The bus starts Faultline with its own environment: the data folders go on the command line.
-cat >"$service" <<SERVICE
-[D-BUS Service]
-Name=org.vantora.Faultline
-Exec=/usr/bin/env $(quote "ORVANE_COMMON_APPDATA=$ORVANE_COMMON_APPDATA") $(quote "ORVANE_REGISTRY=$ORVANE_REGISTRY") $(quote "$PWD/build/bin/Faultline")
-SERVICE
+# The bus starts Faultline with its own environment: the data folders and the screen of this
+# run go on the command line.
+exec_line="/usr/bin/env"
+for variable in ORVANE_COMMON_APPDATA ORVANE_REGISTRY DISPLAY WAYLAND_DISPLAY XAUTHORITY QT_QPA_PLATFORM; do
+  [ -z "${!variable:-}" ] || exec_line+=" $(quote "$variable=${!variable}")"
+done
+exec_line+=" $(quote "$PWD/build/bin/Faultline")"
+printf '[D-BUS Service]\nName=org.vantora.Faultline\nExec=%s\n' "$exec_line" >"$service"
 remove_service() {
   rm -f "$service"
   bus_ping ReloadConfig || true
