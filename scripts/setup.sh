@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need (only those
 # missing), then configures and builds into ./build.
+#   scripts/setup.sh [TARGET...]   only those targets (scripts/run.sh: orvane_programs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ packages=(
   tdsodbc unixodbc-dev libsodium-dev libsqlite3-dev sqlite3
   dbus dbus-bin xdg-utils unrtf libqt6svg6
   postgresql libpq-dev libqt6sql6-psql qt6-translations-l10n
-  clang libfuzzer-14-dev desktop-file-utils appstream help2man
+  clang libfuzzer-14-dev desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -27,4 +28,6 @@ fi
 # ORVANE_BUILD_DIR: another build folder (scripts/test.sh --sanitize uses build-san).
 build_dir="${ORVANE_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ORVANE_CMAKE_ARGS:-}
-cmake --build "$build_dir"
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
+cmake --build "$build_dir" "${targets[@]}"

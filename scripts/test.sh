@@ -30,7 +30,9 @@ pg_dir=$(mktemp -d /tmp/orvane-pg.XXXXXX)
 pg_run=()
 if [ "$(id -u)" -eq 0 ]; then
   chown postgres "$pg_dir"
-  pg_run=(runuser -u postgres --)
+  # From a folder the postgres user may enter: the server's tools change to the caller's
+  # folder first, and root's checkout is closed to that user ("Permission denied").
+  pg_run=(runuser -u postgres -- env --chdir="$pg_dir")
 fi
 stop_pg() {
   "${pg_run[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -m immediate stop >/dev/null 2>&1 || true
@@ -46,4 +48,5 @@ export ORVANE_TEST_PG_CTL="${pg_run[*]} $pg_bin/pg_ctl -D $pg_dir/data -l $pg_di
 # ---------------------------------------------------------------------------------------------
 
 cd "$build_dir"
-ctest --output-on-failure -j2 "$@"
+# A pattern that matches no test is a mistake, not a pass.
+ctest --output-on-failure --no-tests=error -j2 "$@"

@@ -21,8 +21,11 @@ QString SpecialFolderPath(int folderId)
 {
     switch (folderId) {
     case 0x23:
+        // A folder of our own below the user's data folder: scripts/run.sh, the installed
+        // programs and the error reporter all keep their data there.
         return fromEnvironment("ORVANE_COMMON_APPDATA",
-                               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+                               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                   QStringLiteral("/orvane"));
     case 0x10:
         return fromEnvironment("ORVANE_DESKTOP",
                                QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));

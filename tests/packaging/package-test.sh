@@ -17,6 +17,22 @@ fi
 deb=$(ls "$work"/pkg/*.deb)
 echo "package: $(basename "$deb")"
 
+# Debian's own checks: any error or warning fails (notes and pedantic tags do not).
+if ! command -v lintian >/dev/null; then
+  fail "lintian is not installed (bash scripts/setup.sh installs it)"
+elif ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >lintian.log 2>&1; then
+  grep -v 'running with root privileges' lintian.log >&2 || true
+  fail "lintian does not accept $(basename "$deb")"
+fi
+# The programs go out stripped, their debug information in a package of its own.
+dbgsym=$(ls "$work"/pkg/orvane-manager-dbgsym_*.*deb 2>/dev/null | head -1)
+if [ -z "$dbgsym" ]; then
+  fail "no orvane-manager-dbgsym package"
+else
+  dpkg-deb -c "$dbgsym" >dbgsym.list
+  grep -q '/usr/lib/debug/.build-id/.*\.debug$' dbgsym.list || fail "no debug files in $dbgsym"
+fi
+
 # Libraries come from dpkg-shlibdeps, not from a hand-written list.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
@@ -30,8 +46,23 @@ done
 root="$work/root"
 dpkg -x "$deb" "$root"
 usr="$root/usr"
-for program in OrvaneManager Faultline orvane-admin LaunchRDP; do
-  [ -x "$usr/bin/$program" ] || fail "missing program $program"
+for program in bin/OrvaneManager bin/orvane-admin libexec/orvane/Faultline libexec/orvane/LaunchRDP; do
+  [ -x "$usr/$program" ] || fail "missing program $program"
+done
+# What users start has a manual page; helpers stay off the PATH.
+for program in "$usr"/bin/*; do
+  name=$(basename "$program")
+  page="$usr/share/man/man1/$name.1.gz"
+  if [ ! -f "$page" ]; then
+    fail "no manual page for $name"
+  else
+    gzip -t "$page" || fail "$page is not gzip"
+    entry="$(sed 's/-/\\-/g' <<<"$name") \\- "
+    zcat "$page" | grep -qF -- "$entry" || fail "$page names no $name in NAME"
+  fi
+done
+for helper in Faultline LaunchRDP; do
+  [ ! -e "$usr/bin/$helper" ] || fail "$helper is on the PATH (/usr/bin)"
 done
 # Nothing of the build tree or the tests goes into the package.
 if find "$root" -name 'test_*' -o -name '*.a' -o -name 'CMakeLists.txt' | grep -q .; then
@@ -54,15 +85,19 @@ for size in 48 256; do
   need_file "$icon"
   [ -f "$icon" ] && { file "$icon" | grep -q "$size x $size" || fail "$icon is not $size px"; }
 done
-man=$(ls "$usr"/share/man/man1/orvane-admin.1* 2>/dev/null | head -1)
-if [ -z "$man" ]; then
-  fail "no manual page for orvane-admin"
-else
-  zcat -f "$man" | grep -q "orvane-admin" || fail "manual page without the program's name"
+# orvane-admin's page is its --help: every command of the help is a heading there.
+admin_man="$usr/share/man/man1/orvane-admin.1.gz"
+if [ -f "$admin_man" ]; then
+  "$usr/bin/orvane-admin" --help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p; s/^  \([a-z][a-z-]*\)$/\1/p' |
+    sort -u >commands.txt
+  [ -s commands.txt ] || fail "no commands found in orvane-admin --help"
+  while read -r command; do
+    zcat "$admin_man" | grep -qF "\\fB$command\\fR" || fail "orvane-admin.1 lacks the command $command"
+  done <commands.txt
 fi
 service="$usr/share/dbus-1/services/org.vantora.Faultline.service"
 need_file "$service"
-grep -qx "Exec=/usr/bin/Faultline" "$service" || fail "service file names $(grep Exec "$service")"
+grep -qx "Exec=/usr/libexec/orvane/Faultline" "$service" || fail "service file names $(grep Exec "$service")"
 
 # The installed programs, run from the scratch root with their own settings and data.
 export ORVANE_REGISTRY="$work/registry.ini" ORVANE_COMMON_APPDATA="$work/appdata"
@@ -111,7 +146,7 @@ kill "$pid"
 SH
 # Output to a file: the activated Faultline must not hold the test's own output open.
 if dbus-run-session --config-file="$work/bus.conf" -- bash report.sh >bus.log 2>&1; then
-  grep -qx "$usr/bin/Faultline" bus.log || fail "the bus started another Faultline: $(cat bus.log)"
+  grep -qx "$usr/libexec/orvane/Faultline" bus.log || fail "the bus started another Faultline: $(cat bus.log)"
   grep -q "Erro de teste do pacote" "$ORVANE_COMMON_APPDATA/Deri07/ErrorReport.txt" ||
     fail "the report was not saved"
 else

@@ -24,7 +24,9 @@ void TestPlatform::specialFolder_data()
     QTest::addColumn<QString>("setting"); // null: variable unset
     QTest::addColumn<QString>("expected");
 
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // The folder scripts/run.sh and the error reporter use too, not the user's data folder itself.
+    const QString appData =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orvane");
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 
     QTest::newRow("common app data from env") << 0x23 << QByteArray("ORVANE_COMMON_APPDATA") << "/srv/data"
