@@ -204,6 +204,8 @@ private Q_SLOTS:
                                                                 << "Licserver.db";
         QTest::newRow("manifest not one") << "garble"
                                           << "not a backup manifest";
+        QTest::newRow("manifest naming a file outside") << "outside"
+                                                        << "cannot be in a backup";
     }
 
     void tamperedBackupIsRefused()
@@ -244,7 +246,9 @@ private Q_SLOTS:
         } else {
             QFile out(manifestFile);
             QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write("{\"format\": 1, \"databases\": [{\"file\": \"../../etc/passwd\"}]}");
+            out.write(tamper == QLatin1String("garble")
+                          ? QByteArray("{\"format\": 1, \"databases\": [")
+                          : QByteArray("{\"format\": 1, \"databases\": [{\"file\": \"../../etc/passwd\"}]}"));
         }
         file.close();
 
@@ -270,8 +274,10 @@ private Q_SLOTS:
         holder.start(QStringLiteral("sqlite3"), {lic});
         holder.write(".load " + QFile::encodeName(sqliteExtension()) +
                      "\nPRAGMA journal_mode=WAL;\nSELECT 'open', COUNT(*) FROM tbAssist;\n");
-        QVERIFY(holder.waitForReadyRead(10000));
-        QVERIFY(holder.readAllStandardOutput().contains("open"));
+        QByteArray said;
+        while (!said.contains("open") && holder.waitForReadyRead(10000))
+            said += holder.readAllStandardOutput();
+        QVERIFY2(said.contains("open"), said.constData());
 
         const QList<QByteArray> before = targetBytes();
         const QStringList entries = dataFolderEntries();

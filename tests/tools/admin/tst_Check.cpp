@@ -76,8 +76,9 @@ private Q_SLOTS:
         QVERIFY2(changed.exitCode == 0, qPrintable(changed.err));
         const RunResult r = admin({QStringLiteral("check")});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.lines().contains(QStringLiteral("FAULT: ") + file + QStringLiteral(": ") + finding) ||
-                     r.lines().contains(QStringLiteral("FAULT: ") + finding),
+        const QStringList faults = r.lines().filter(QStringLiteral("FAULT: "));
+        QVERIFY2(faults.size() == 1 && faults.first().startsWith(QStringLiteral("FAULT: ") + file) &&
+                     faults.first().contains(finding),
                  qPrintable(r.out));
         // One fault does not hide the rest of the report.
         QVERIFY2(r.out.contains(QLatin1String("ok: Nextrel.db: integrity ok")), qPrintable(r.out));
