@@ -1,10 +1,12 @@
 #include "mainwindow/frmMain.h"
 
+#include "foundation/config/ConfigStore.h"
 #include "foundation/db/Connection.h"
 #include "foundation/db/Definitions.h"
 #include "foundation/db/Session.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/errors/OrvaneError.h"
+#include "foundation/health/HealthCheck.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/Accessibility.h"
@@ -442,6 +444,8 @@ void frmMain::buildMenus()
     m_mnPedidosProcurar = add(m_mnPedidos, "mnPedidosProcurar", QStringLiteral("Procurar"));
     m_mnPedidos->addSeparator();
     m_mnPedidosRefrescar = add(m_mnPedidos, "mnPedidosRefrescar", QStringLiteral("Refrescar"));
+    m_mnPedidos->addSeparator();
+    m_mnSobre = add(m_mnPedidos, "mnSobre", QStringLiteral("Sobre: verificar a instalação"));
 
     m_mnWorking = new QMenu(this);
     m_mnWorking->setObjectName(QStringLiteral("mnWorking"));
@@ -498,6 +502,7 @@ void frmMain::wireEvents()
     connect(m_mnPedidosAbrir, &QAction::triggered, this, &frmMain::mnPedidosAbrir_Click);
     connect(m_mnPedidosProcurar, &QAction::triggered, this, &frmMain::mnPedidosProcurar_Click);
     connect(m_mnPedidosRefrescar, &QAction::triggered, this, &frmMain::mnPedidosRefrescar_Click);
+    connect(m_mnSobre, &QAction::triggered, this, &frmMain::mnSobre_Click);
 
     connect(m_Timer1, &QTimer::timeout, this, [this] {
         if (timer1Hook)
@@ -1093,6 +1098,24 @@ void frmMain::mnPedidosProcurar_Click()
 void frmMain::mnPedidosRefrescar_Click()
 {
     Fill_Assist(0);
+}
+
+// The same summary as "orvane-admin check", for the technician who has no shell.
+void frmMain::mnSobre_Click()
+{
+    const QString provider = ObterValorString(kKeyDatabase, QStringLiteral("Provider"), std::nullopt)
+                                 .value_or(QString())
+                                 .trimmed();
+    const bool embedded =
+        provider.isEmpty() || provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    const QList<HealthCheck::Finding> findings =
+        embedded ? HealthCheck(EmbeddedDatabaseFile(DataDefinition::LicServer),
+                               EmbeddedDatabaseFile(DataDefinition::SqlServer))
+                       .run()
+                 : HealthCheck::settingsOnly();
+    ui().message(HealthCheck::lines(findings).join(QLatin1Char('\n')),
+                 HealthCheck::healthy(findings) ? MsgIcon::Information : MsgIcon::Exclamation,
+                 QStringLiteral("Sobre o OrvaneManager"));
 }
 
 void frmMain::Command1_Click()
