@@ -1,6 +1,5 @@
 #include "mainwindow/frmMain.h"
 
-#include "foundation/config/ConfigStore.h"
 #include "foundation/db/Connection.h"
 #include "foundation/db/Definitions.h"
 #include "foundation/db/Session.h"
@@ -1103,16 +1102,7 @@ void frmMain::mnPedidosRefrescar_Click()
 // The same summary as "orvane-admin check", for the technician who has no shell.
 void frmMain::mnSobre_Click()
 {
-    const QString provider = ObterValorString(kKeyDatabase, QStringLiteral("Provider"), std::nullopt)
-                                 .value_or(QString())
-                                 .trimmed();
-    const bool embedded =
-        provider.isEmpty() || provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
-    const QList<HealthCheck::Finding> findings =
-        embedded ? HealthCheck(EmbeddedDatabaseFile(DataDefinition::LicServer),
-                               EmbeddedDatabaseFile(DataDefinition::SqlServer))
-                       .run()
-                 : HealthCheck::settingsOnly();
+    const QList<HealthCheck::Finding> findings = HealthCheck::forThisMachine();
     ui().message(HealthCheck::lines(findings).join(QLatin1Char('\n')),
                  HealthCheck::healthy(findings) ? MsgIcon::Information : MsgIcon::Exclamation,
                  QStringLiteral("Sobre o OrvaneManager"));

@@ -1,6 +1,8 @@
 #include "foundation/health/HealthCheck.h"
 
+#include "foundation/config/ConfigStore.h"
 #include "foundation/config/TextCipher.h"
+#include "foundation/db/Definitions.h"
 #include "foundation/health/JournalTotals.h"
 #include "foundation/health/SqliteReader.h"
 #include "foundation/health/StoredSettings.h"
@@ -51,9 +53,17 @@ QList<HealthCheck::Finding> HealthCheck::run() const
     return out;
 }
 
-QList<HealthCheck::Finding> HealthCheck::settingsOnly()
+QList<HealthCheck::Finding> HealthCheck::forThisMachine()
 {
-    QList<Finding> out{good(QStringLiteral("databases on a server: not checked from this workstation"))};
+    const QString provider = ObterValorString(kKeyDatabase, QStringLiteral("Provider"), std::nullopt)
+                                 .value_or(QString())
+                                 .trimmed();
+    if (provider.isEmpty() || provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        return HealthCheck(EmbeddedDatabaseFile(DataDefinition::LicServer),
+                           EmbeddedDatabaseFile(DataDefinition::SqlServer))
+            .run();
+    QList<Finding> out{
+        good(QStringLiteral("databases on the server named by the settings: not checked here"))};
     checkSettings(out);
     return out;
 }

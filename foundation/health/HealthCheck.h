@@ -23,8 +23,9 @@ public:
     HealthCheck(QString licFile, QString mainFile);
 
     QList<Finding> run() const;
-    // For databases on a server, which this class does not reach: the settings and the key.
-    static QList<Finding> settingsOnly();
+    // What this machine's settings name: the embedded databases, or for databases on a
+    // server, which this class does not reach, the settings and the key alone.
+    static QList<Finding> forThisMachine();
 
     static bool healthy(const QList<Finding> &findings);
     static QStringList lines(const QList<Finding> &findings);

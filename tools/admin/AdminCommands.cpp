@@ -13,6 +13,7 @@
 #include "tools/admin/CommandLine.h"
 #include "tools/admin/DataGenerator.h"
 #include "tools/admin/ScriptFiles.h"
+#include "tools/admin/ServerBackup.h"
 #include "tools/admin/SqliteFile.h"
 #include "tools/admin/Upgrade.h"
 
@@ -464,10 +465,13 @@ QString folderOption(CommandLine &args)
 
 int check(CommandLine args)
 {
-    const QString folder = folderOption(args);
+    const QString folder = args.option(QStringLiteral("--folder"));
     args.positional(0, 0);
+    const QString at = QDir(folder).absolutePath();
     const QList<HealthCheck::Finding> findings =
-        HealthCheck(folder + QStringLiteral("/Licserver.db"), folder + QStringLiteral("/Nextrel.db")).run();
+        folder.isEmpty()
+            ? HealthCheck::forThisMachine()
+            : HealthCheck(at + QStringLiteral("/Licserver.db"), at + QStringLiteral("/Nextrel.db")).run();
     for (const QString &line : HealthCheck::lines(findings))
         out() << line << '\n';
     out() << Qt::flush;
@@ -479,6 +483,7 @@ int backup(CommandLine args)
     const QString to = args.option(QStringLiteral("--to"));
     const QString keepText = args.option(QStringLiteral("--keep"));
     const QString folder = folderOption(args);
+    const std::optional<ServerTarget> server = serverTarget(args);
     args.positional(0, 0);
     if (to.isEmpty())
         throw UsageError{QStringLiteral("backup needs --to <file or folder>")};
@@ -486,6 +491,11 @@ int backup(CommandLine args)
     const int keep = keepText.isEmpty() ? 0 : keepText.toInt(&number);
     if (!number || keep < 0 || (!keepText.isEmpty() && keep == 0))
         throw UsageError{QStringLiteral("--keep needs a number of backups, 1 or more")};
+    if (server) {
+        out() << "Backed up the databases of " << server->server.server << " to "
+              << ServerBackup(server->server, server->prefix).make(to, keep) << Qt::endl;
+        return 0;
+    }
     out() << "Backed up " << folder << " to " << Backup::make(folder, to, keep) << Qt::endl;
     return 0;
 }
@@ -493,8 +503,10 @@ int backup(CommandLine args)
 int restore(CommandLine args)
 {
     const QString folder = folderOption(args);
+    const std::optional<ServerTarget> server = serverTarget(args);
     const QStringList pos = args.positional(1, 1);
-    for (const QString &line : Backup::restore(pos.at(0), folder))
+    for (const QString &line : server ? ServerBackup(server->server, server->prefix).restore(pos.at(0))
+                                      : Backup::restore(pos.at(0), folder))
         out() << line << '\n';
     out() << Qt::flush;
     return 0;
@@ -564,15 +576,17 @@ QString usage()
                           "      Check both databases (integrity, schema version, orphan rows, totals\n"
                           "      against the journal, open counters against the work lists), the\n"
                           "      settings and the key file: one line per finding, exit 1 on a fault.\n"
-                          "  backup --to FILE|DIR [--keep N] [--folder DIR]\n"
+                          "  backup --to FILE|DIR [--keep N] [--folder DIR | --provider ...]\n"
                           "      Copy both databases while the programs go on working, check the copy\n"
                           "      and write manifest.json beside it. Into an existing folder DIR the\n"
                           "      backup is a new orvane-backup-<time> folder, and --keep N leaves only\n"
                           "      the newest N; any other path becomes the backup folder itself.\n"
-                          "  restore BACKUP [--folder DIR]\n"
+                          "      With --provider postgresql (as for init) the server's databases are\n"
+                          "      dumped with pg_dump and checked by restoring them aside.\n"
+                          "  restore BACKUP [--folder DIR | --provider ...]\n"
                           "      Put a backup back, once its checks pass and no program has the\n"
                           "      databases open; the replaced files are kept as\n"
-                          "      <name>.before-restore-<time>.\n"
+                          "      <name>.before-restore-<time> (on a server: databases <name>_prev<time>).\n"
                           "\n"
                           "An argument after \"--\" is never an option; a statement or a value may\n"
                           "also start with \"--\" where the command expects it.\n"

@@ -77,11 +77,6 @@ void copyDatabase(const QString &from, const QString &to, mode_t mode)
     copy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
 }
 
-QString timeStamp()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-}
-
 void keepNewest(const QString &folder, int keep)
 {
     QStringList backups;
@@ -104,12 +99,26 @@ QString Backup::make(const QString &sourceFolder, const QString &to, int keep)
         if (!QFileInfo::exists(sourceFolder + QLatin1Char('/') + name))
             fail(QStringLiteral("there is no %1 in %2 to back up").arg(name, sourceFolder));
     }
+    return makeWith(to, keep, [&](const QString &folder) {
+        QList<BackupManifest::Database> copies;
+        for (const QString &name : kDatabases) {
+            const QString copy = folder + QLatin1Char('/') + name;
+            copyDatabase(sourceFolder + QLatin1Char('/') + name, copy, 0600);
+            copies.append(BackupManifest::describe(copy));
+            syncPath(copy);
+        }
+        return copies;
+    });
+}
+
+QString Backup::makeWith(const QString &to, int keep, const Filler &fill)
+{
     const bool intoFolder = QFileInfo(to).isDir();
     if (keep > 0 && !intoFolder)
         fail(QStringLiteral("--keep needs an existing folder after --to (%1 is none)").arg(to));
     QString target = QFileInfo(to).absoluteFilePath();
     if (intoFolder) {
-        target = QDir(target).filePath(kNamePrefix + timeStamp());
+        target = QDir(target).filePath(kNamePrefix + Backup::timeStamp());
         for (int n = 2; QFileInfo::exists(target); ++n)
             target = QDir(QFileInfo(to).absoluteFilePath())
                          .filePath(kNamePrefix + timeStamp() + QStringLiteral("-%1").arg(n));
@@ -124,12 +133,7 @@ QString Backup::make(const QString &sourceFolder, const QString &to, int keep)
     try {
         BackupManifest manifest;
         manifest.created = QDateTime::currentDateTimeUtc();
-        for (const QString &name : kDatabases) {
-            const QString copy = partial + QLatin1Char('/') + name;
-            copyDatabase(sourceFolder + QLatin1Char('/') + name, copy, 0600);
-            manifest.databases.append(BackupManifest::describe(copy));
-            syncPath(copy);
-        }
+        manifest.databases = fill(partial);
         QFile file(partial + QLatin1Char('/') + BackupManifest::kFileName);
         if (!file.open(QIODevice::WriteOnly) || file.write(manifest.toJson()) < 0 || !file.flush())
             fail(QStringLiteral("cannot write %1").arg(file.fileName()));
@@ -147,14 +151,25 @@ QString Backup::make(const QString &sourceFolder, const QString &to, int keep)
     return target;
 }
 
+void Backup::syncFile(const QString &path)
+{
+    syncPath(path);
+}
+
+QString Backup::timeStamp()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
 QStringList Backup::restore(const QString &from, const QString &targetFolder)
 {
     const BackupManifest manifest = BackupManifest::verify(from);
     for (const QString &name : kDatabases) {
-        const bool listed = std::any_of(manifest.databases.cbegin(), manifest.databases.cend(),
-                                        [&](const BackupManifest::Database &d) { return d.file == name; });
-        if (!listed)
-            fail(QStringLiteral("the backup %1 holds no %2").arg(from, name));
+        const BackupManifest::Database *copy = manifest.find(name);
+        if (!copy || copy->kind != BackupManifest::kSqlite)
+            fail(QStringLiteral("the backup %1 holds no %2 (a server's backup is restored with --provider "
+                                "postgresql)")
+                     .arg(from, name));
     }
     const QString folder = QDir(targetFolder).absolutePath();
     for (const QString &name : kDatabases) {
@@ -169,7 +184,7 @@ QStringList Backup::restore(const QString &from, const QString &targetFolder)
         fail(QStringLiteral("cannot create the folder %1").arg(folder));
 
     // Every copy is in place beside its target before the first target is touched.
-    const QString stamp = timeStamp();
+    const QString stamp = Backup::timeStamp();
     QStringList staged;
     try {
         for (const QString &name : kDatabases) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tools/admin/BackupManifest.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace orvane::admin {
 
@@ -21,6 +24,14 @@ public:
     // replaces is kept beside it as "<name>.before-restore-<time>", readable by its owner
     // only. Returns one line per database. Throws OrvaneError; a failure changes nothing.
     static QStringList restore(const QString &from, const QString &targetFolder);
+
+    // The folder logic of make for any kind of copy: fill writes the copies into the folder
+    // it is given, checks them and says what they are.
+    using Filler = std::function<QList<BackupManifest::Database>(const QString &folder)>;
+    static QString makeWith(const QString &to, int keep, const Filler &fill);
+
+    static void syncFile(const QString &path);
+    static QString timeStamp(); // UTC, for names
 
     static inline const QString kNamePrefix = QStringLiteral("orvane-backup-");
 };

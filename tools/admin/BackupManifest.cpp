@@ -19,7 +19,9 @@ namespace {
     throw OrvaneError(kErrInternal, text);
 }
 
-QByteArray sha256Of(const QString &path)
+} // namespace
+
+QByteArray BackupManifest::sha256Of(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -30,7 +32,14 @@ QByteArray sha256Of(const QString &path)
     return hash.result().toHex();
 }
 
-} // namespace
+const BackupManifest::Database *BackupManifest::find(const QString &file) const
+{
+    for (const Database &d : databases) {
+        if (d.file == file)
+            return &d;
+    }
+    return nullptr;
+}
 
 BackupManifest::Database BackupManifest::describe(const QString &path)
 {
@@ -60,6 +69,7 @@ QByteArray BackupManifest::toJson() const
         for (const auto &[name, rows] : d.tables)
             tables.insert(name, rows);
         list.append(QJsonObject{{QStringLiteral("file"), d.file},
+                                {QStringLiteral("kind"), d.kind},
                                 {QStringLiteral("schemaVersion"), d.schemaVersion},
                                 {QStringLiteral("bytes"), d.bytes},
                                 {QStringLiteral("sha256"), QString::fromLatin1(d.sha256)},
@@ -83,6 +93,9 @@ BackupManifest BackupManifest::fromJson(const QByteArray &json, const QString &w
         const QJsonObject o = v.toObject();
         Database d;
         d.file = o.value(QStringLiteral("file")).toString();
+        d.kind = o.value(QStringLiteral("kind")).toString(kSqlite);
+        if (d.kind != kSqlite && d.kind != kPgDump)
+            fail(QStringLiteral("%1 names an unknown kind of copy \"%2\"").arg(where, d.kind));
         d.schemaVersion = o.value(QStringLiteral("schemaVersion")).toInteger();
         d.bytes = o.value(QStringLiteral("bytes")).toInteger();
         d.sha256 = o.value(QStringLiteral("sha256")).toString().toLatin1();
@@ -116,6 +129,8 @@ BackupManifest BackupManifest::verify(const QString &folder)
             fail(QStringLiteral("%1 is not the file that was backed up (its checksum differs from the "
                                 "manifest)")
                      .arg(copy));
+        if (expected.kind == kPgDump)
+            continue;
         const Database found = describe(copy);
         if (found.tables != expected.tables || found.schemaVersion != expected.schemaVersion)
             fail(QStringLiteral("%1: its tables and rows differ from the manifest").arg(copy));

@@ -13,7 +13,8 @@ namespace orvane::admin {
 class BackupManifest {
 public:
     struct Database {
-        QString file; // name inside the backup folder
+        QString file;           // name inside the backup folder
+        QString kind = kSqlite; // kSqlite, or kPgDump: a dump of a server database
         qint64 schemaVersion = 0;
         qint64 bytes = 0;
         QByteArray sha256; // hex
@@ -24,6 +25,8 @@ public:
     QList<Database> databases;
 
     static inline const QString kFileName = QStringLiteral("manifest.json");
+    static inline const QString kSqlite = QStringLiteral("sqlite");
+    static inline const QString kPgDump = QStringLiteral("pg_dump");
 
     // Checks the copy at path and describes it. Throws OrvaneError when the check fails.
     static Database describe(const QString &path);
@@ -33,8 +36,12 @@ public:
     static BackupManifest fromJson(const QByteArray &json, const QString &where);
 
     // Reads the manifest of folder and checks every copy against it: present, same
-    // checksum, integrity, same rows. Throws OrvaneError naming the first that fails.
+    // checksum, and for an embedded database its integrity and rows (a dump's rows are
+    // compared once it is restored). Throws OrvaneError naming the first that fails.
     static BackupManifest verify(const QString &folder);
+    // The SHA-256 of a file, hex. Throws OrvaneError.
+    static QByteArray sha256Of(const QString &path);
+    const Database *find(const QString &file) const;
 };
 
 } // namespace orvane::admin

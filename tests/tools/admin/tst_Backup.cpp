@@ -1,3 +1,5 @@
+#include "foundation/db/PgSetup.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/admin/AdminRun.h"
 
@@ -16,6 +18,7 @@
 
 using orvane::test::admin;
 using orvane::test::fileBytes;
+using orvane::test::PgTestServer;
 using orvane::test::RunResult;
 using orvane::test::sqliteExtension;
 using orvane::test::sqliteShell;
@@ -304,6 +307,80 @@ private Q_SLOTS:
                              "SELECT COUNT(*) FROM tbAssist_Details;")
                      .out.trimmed(),
                  QStringLiteral("0"));
+    }
+
+    // The same on the server: a dump per database, restored only while nobody is connected,
+    // the replaced database kept under another name.
+    void serverBackupAndRestore()
+    {
+        if (!PgTestServer::requireOrSkip())
+            return;
+        const orvane::PgServer server = *PgTestServer::fromEnvironment();
+        const QString prefix = PgTestServer::uniqueName(QStringLiteral("bk_"));
+        const QStringList on{QStringLiteral("--provider"), QStringLiteral("postgresql"),
+                             QStringLiteral("--server"),   server.server,
+                             QStringLiteral("--user"),     server.user,
+                             QStringLiteral("--prefix"),   prefix};
+        const QByteArray password = server.password.toUtf8() + '\n';
+        struct Drop {
+            QString prefix;
+            orvane::PgServer server;
+            ~Drop()
+            {
+                const QStringList names =
+                    orvane::valuePg(server, QStringLiteral("postgres"),
+                                    QStringLiteral("SELECT string_agg(datname, ',') FROM pg_database WHERE "
+                                                   "datname LIKE '%1%'")
+                                        .arg(prefix))
+                        .toString()
+                        .split(QLatin1Char(','), Qt::SkipEmptyParts);
+                for (const QString &name : names)
+                    PgTestServer::dropDatabase(name);
+            }
+        } drop{prefix, server};
+        RunResult r = admin(QStringList{QStringLiteral("init"), QStringLiteral("--demo")} + on, password);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        r = admin(QStringList{QStringLiteral("backup"), QStringLiteral("--to"), backupsFolder()} + on,
+                  password);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString backup = r.out.trimmed().section(QLatin1Char(' '), -1);
+        const QString lic = prefix + QStringLiteral("Licserver");
+        const auto journalRows = [&](const QString &database) {
+            return orvane::valuePg(server, database, QStringLiteral("SELECT count(*) FROM tbAssist_Details"))
+                .toInt();
+        };
+        const int rows = journalRows(lic);
+        QVERIFY(rows > 0);
+        orvane::execPg(server, lic, QStringLiteral("DELETE FROM tbAssist_Details"));
+
+        QProcess holder;
+        holder.start(QStringLiteral("psql"), {QStringLiteral("-h"), server.server, QStringLiteral("-U"),
+                                              server.user, QStringLiteral("-At"), QStringLiteral("-d"), lic});
+        holder.write("SELECT 'open';\n");
+        QVERIFY(holder.waitForReadyRead(10000));
+        r = admin(QStringList{QStringLiteral("restore"), backup} + on, password);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(lic) && r.err.contains(QLatin1String("in use")), qPrintable(r.err));
+        QCOMPARE(journalRows(lic), 0);
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        r = admin(QStringList{QStringLiteral("restore"), backup} + on, password);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(journalRows(lic), rows);
+        const QString kept =
+            orvane::valuePg(server, QStringLiteral("postgres"),
+                            QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE "
+                                           "'%1_prev%'")
+                                .arg(lic))
+                .toString();
+        QVERIFY2(!kept.isEmpty() && r.out.contains(kept), qPrintable(r.out));
+        QCOMPARE(journalRows(kept), 0);
+
+        // An embedded restore does not take a server's backup.
+        r = admin({QStringLiteral("restore"), backup});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("--provider postgresql")), qPrintable(r.err));
     }
 };
 
