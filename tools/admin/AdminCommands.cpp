@@ -589,7 +589,9 @@ QString usage()
                           "      <name>.before-restore-<time> (on a server: databases <name>_prev<time>).\n"
                           "\n"
                           "An argument after \"--\" is never an option; a statement or a value may\n"
-                          "also start with \"--\" where the command expects it.\n"
+                          "also start with \"--\" where the command expects it. -h or --help prints\n"
+                          "this help alone or after a command's name; with a command's arguments it\n"
+                          "is refused and nothing runs.\n"
                           "\n"
                           "Exit status: 0 done, 1 failed, 2 wrong usage.\n");
 }
