@@ -84,7 +84,8 @@ void keepNewest(const QString &folder, int keep)
     for (const QString &name : dir.entryList({Backup::kNamePrefix + QLatin1Char('*')},
                                              QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         // Only complete backups count, and only they are ever removed.
-        if (QFileInfo::exists(dir.filePath(name) + QLatin1Char('/') + BackupManifest::kFileName))
+        if (!name.endsWith(QLatin1String(".partial")) &&
+            QFileInfo::exists(dir.filePath(name) + QLatin1Char('/') + BackupManifest::kFileName))
             backups << name;
     }
     while (backups.size() > keep)
