@@ -1,6 +1,8 @@
 #include "mainwindow/frmMain.h"
 
 #include "foundation/errors/ErrorConvention.h"
+#include "foundation/errors/OrvaneError.h"
+#include "foundation/health/HealthCheck.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/Accessibility.h"
@@ -353,6 +355,8 @@ void frmMain::buildMenus()
     m_mnPedidosProcurar = add(m_mnPedidos, "mnPedidosProcurar", QStringLiteral("Procurar"));
     m_mnPedidos->addSeparator();
     m_mnPedidosRefrescar = add(m_mnPedidos, "mnPedidosRefrescar", QStringLiteral("Refrescar"));
+    m_mnPedidos->addSeparator();
+    m_mnSobre = add(m_mnPedidos, "mnSobre", QStringLiteral("Sobre: verificar a instalação"));
 
     m_mnWorking = new QMenu(this);
     m_mnWorking->setObjectName(QStringLiteral("mnWorking"));
@@ -409,6 +413,7 @@ void frmMain::wireEvents()
     connect(m_mnPedidosAbrir, &QAction::triggered, this, &frmMain::mnPedidosAbrir_Click);
     connect(m_mnPedidosProcurar, &QAction::triggered, this, &frmMain::mnPedidosProcurar_Click);
     connect(m_mnPedidosRefrescar, &QAction::triggered, this, &frmMain::mnPedidosRefrescar_Click);
+    connect(m_mnSobre, &QAction::triggered, this, &frmMain::mnSobre_Click);
 
     connect(m_Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     connect(m_Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
@@ -920,6 +925,15 @@ void frmMain::mnPedidosProcurar_Click()
 void frmMain::mnPedidosRefrescar_Click()
 {
     Fill_Assist(0);
+}
+
+// The same summary as "orvane-admin check", for the technician who has no shell.
+void frmMain::mnSobre_Click()
+{
+    const QList<HealthCheck::Finding> findings = HealthCheck::forThisMachine();
+    ui().message(HealthCheck::lines(findings).join(QLatin1Char('\n')),
+                 HealthCheck::healthy(findings) ? MsgIcon::Information : MsgIcon::Exclamation,
+                 QStringLiteral("Sobre o OrvaneManager"));
 }
 
 void frmMain::Command1_Click()

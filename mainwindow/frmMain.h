@@ -82,6 +82,7 @@ public:
     void mnPedidosAbrir_Click();
     void mnPedidosProcurar_Click();
     void mnPedidosRefrescar_Click();
+    void mnSobre_Click();
     void Command1_Click();
     // Right-button release over the queue list: enables "Abrir" by the item-click flag.
     void showPedidosMenu(const QPoint &globalPos);
@@ -222,6 +223,7 @@ private:
     QAction *m_mnPedidosAbrir;
     QAction *m_mnPedidosProcurar;
     QAction *m_mnPedidosRefrescar;
+    QAction *m_mnSobre;
     QMenu *m_mnWorking;
     QAction *m_mnWorkingAbrir;
     QAction *m_mnWorkingPausa;

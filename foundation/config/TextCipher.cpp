@@ -130,7 +130,12 @@ bool loadKey(Key &key, CipherKey which, bool createWhenMissing, QString *problem
         break;
     }
     if (!createWhenMissing) {
-        say(problem, QStringLiteral("the key file %1 does not exist").arg(path));
+        say(problem,
+            which == CipherKey::Machine
+                ? QStringLiteral("the key file %1 does not exist (create it with \"orvane-admin key "
+                                 "create\"; a new key cannot read values enciphered with an earlier one)")
+                      .arg(path)
+                : QStringLiteral("the key file %1 does not exist").arg(path));
         return false;
     }
     return createKeyFile(path, which, problem) && readKey(path, key, problem) == KeyRead::Ok;
@@ -170,7 +175,9 @@ std::optional<QString> EncipherText(const QString &plain, QString *problem, Ciph
         return std::nullopt;
     }
     Key key;
-    if (!loadKey(key, which, true, problem))
+    // A new machine key would leave every value enciphered before unreadable: it is made
+    // on purpose only. The user's own key protects nothing but that user's remembered login.
+    if (!loadKey(key, which, which == CipherKey::User, problem))
         return std::nullopt;
     QByteArray message = plain.toUtf8();
     QByteArray box(kNonceBytes + kMacBytes + message.size(), Qt::Uninitialized);
@@ -180,6 +187,39 @@ std::optional<QString> EncipherText(const QString &plain, QString *problem, Ciph
                           message.size(), out, key.data());
     sodium_memzero(message.data(), message.size());
     return (which == CipherKey::User ? kUserPrefix : kMachinePrefix) + QString::fromLatin1(box.toBase64());
+}
+
+bool CreateCipherKey(CipherKey which, QString *problem)
+{
+    const QString path = CipherKeyFile(which);
+    if (path.isEmpty()) {
+        say(problem, QStringLiteral("no folder is known for the key file"));
+        return false;
+    }
+    if (!sodiumReady()) {
+        say(problem, QStringLiteral("the cipher library could not start"));
+        return false;
+    }
+    if (QFileInfo::exists(path)) {
+        say(problem, QStringLiteral("the key file %1 already exists").arg(path));
+        return false;
+    }
+    Key key;
+    return createKeyFile(path, which, problem) && readKey(path, key, problem) == KeyRead::Ok;
+}
+
+QString CipherKeyProblem(CipherKey which)
+{
+    if (!sodiumReady())
+        return QStringLiteral("the cipher library could not start");
+    Key key;
+    QString problem;
+    return loadKey(key, which, false, &problem) ? QString() : problem;
+}
+
+bool IsEnciphered(const QString &stored, CipherKey which)
+{
+    return stored.startsWith(which == CipherKey::User ? kUserPrefix : kMachinePrefix);
 }
 
 std::optional<QString> DecipherText(const QString &stored, QString *problem)

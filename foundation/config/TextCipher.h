@@ -26,9 +26,18 @@ std::optional<QString> DecipherText(const QString &stored, QString *problem = nu
 
 // The key files. Machine: ORVANE_KEY_FILE, or "orvane.key" beside the shadow file, made
 // 0640 with group "orvane" when that group exists and 0600 otherwise. User: "orvane-user.key"
-// in the user's configuration folder (XDG), 0600. Each is made (32 random bytes) by the
-// first EncipherText that finds it missing; a damaged one is never replaced.
+// in the user's configuration folder (XDG), 0600. The machine key is made only by
+// CreateCipherKey: enciphering without it fails. The user's key is made by the first
+// EncipherText that finds it missing. A key file is never replaced.
 QString CipherKeyFile(CipherKey key = CipherKey::Machine);
+
+// Makes the key file (32 random bytes); false, saying why, when it exists already or
+// cannot be made.
+bool CreateCipherKey(CipherKey key = CipherKey::Machine, QString *problem = nullptr);
+// Empty when the key file can be read and holds a key; else what is wrong with it.
+QString CipherKeyProblem(CipherKey key = CipherKey::Machine);
+// Whether stored is a text enciphered with that key (of any key file).
+bool IsEnciphered(const QString &stored, CipherKey key = CipherKey::Machine);
 
 // The group that may read the machine key ("orvane"); tests name another.
 QString MachineKeyGroup();

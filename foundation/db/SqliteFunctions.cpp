@@ -11,7 +11,14 @@
 
 #include <cmath>
 #include <limits>
+// Built into a loadable extension too: there every call goes through the table of
+// functions of the SQLite that loaded it, which may not be the one we link.
+#ifdef ORVANE_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 namespace orvane {
 

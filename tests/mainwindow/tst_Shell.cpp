@@ -55,6 +55,7 @@ private Q_SLOTS:
     void rightSideMovesWithTheWidth();
     void minimiseKeepsLayout();
     void disconnectedWhenDatabaseMissing();
+    void aboutShowsTheHealthSummary();
     void statusLinksRerunStartup();
     void linkLostInUseShowsDisconnected();
     void loginOutcomeShows_data();
@@ -188,6 +189,25 @@ void TestShell::minimiseKeepsLayout()
 
     QCOMPARE(window.previousSizeTwips(), previous);
     QCOMPARE(window.ListView2()->header()->sectionSize(6), width);
+}
+
+// The technician sees what "orvane-admin check" prints, faults included.
+void TestShell::aboutShowsTheHealthSummary()
+{
+    TestEnv env; // no database files, no key
+    ScriptedUi ui;
+    frmMain window;
+    window.setAutoStart(false);
+    QAction *about = window.findChild<QAction *>(QStringLiteral("mnSobre"));
+    QVERIFY(about);
+    about->trigger();
+    QCOMPARE(ui.messages().size(), 1);
+    const QStringList lines = ui.messages().first().split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("FAULT: Nextrel.db: missing (") +
+                            EmbeddedDatabaseFile(DataDefinition::SqlServer) + QLatin1Char(')')),
+             qPrintable(ui.messages().first()));
+    QVERIFY2(lines.last().startsWith(QLatin1String("FAULT: the key file")), qPrintable(lines.last()));
+    QCOMPARE(ui.calls.first().icon, MsgIcon::Exclamation);
 }
 
 void TestShell::disconnectedWhenDatabaseMissing()

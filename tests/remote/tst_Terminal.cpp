@@ -323,6 +323,7 @@ void TestTerminal::noEndUserSelected()
 
 void TestTerminal::settingsReplaceTheBuiltInValues()
 {
+    QVERIFY(CreateCipherKey());
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kSupportAccountValue), QStringLiteral("suporte"));
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kSupportPasswordValue),
                        EncipherText(QStringLiteral("n0va")).value());

@@ -6,10 +6,14 @@
 #include "foundation/db/Definitions.h"
 #include "foundation/db/PgSetup.h"
 #include "foundation/errors/OrvaneError.h"
+#include "foundation/health/HealthCheck.h"
+#include "foundation/health/StoredSettings.h"
 #include "foundation/sqltext/SqlText.h"
+#include "tools/admin/Backup.h"
 #include "tools/admin/CommandLine.h"
 #include "tools/admin/DataGenerator.h"
 #include "tools/admin/ScriptFiles.h"
+#include "tools/admin/ServerBackup.h"
 #include "tools/admin/SqliteFile.h"
 #include "tools/admin/Upgrade.h"
 
@@ -159,12 +163,26 @@ void createOnServer(const ServerTarget &target, bool force,
           << Qt::endl;
 }
 
+// First setup makes the machine key when there is none; an existing key is never replaced.
+void createKeyOnFirstSetup()
+{
+    if (QFileInfo::exists(CipherKeyFile()))
+        return;
+    QString problem;
+    if (CreateCipherKey(CipherKey::Machine, &problem))
+        out() << "Created the key file " << CipherKeyFile() << Qt::endl;
+    else
+        err() << "orvane-admin: note: " << problem
+              << "; enciphered settings need it (orvane-admin key create)" << Qt::endl;
+}
+
 int init(CommandLine args)
 {
     const bool demo = args.flag(QStringLiteral("--demo"));
     const bool force = args.flag(QStringLiteral("--force"));
     const std::optional<ServerTarget> server = serverTarget(args);
     args.positional(0, 0);
+    createKeyOnFirstSetup();
 
     if (server) {
         std::function<void(const QString &, const QString &)> fill;
@@ -203,10 +221,37 @@ int init(CommandLine args)
     return 0;
 }
 
+// True when sql holds nothing but blanks and comments; an unterminated block comment is
+// left to the statement's own error.
+bool onlyComments(const QString &sql)
+{
+    for (qsizetype i = 0; i < sql.size();) {
+        if (sql.at(i).isSpace()) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? sql.size() : end + 1;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 int query(CommandLine args)
 {
     const QStringList pos = args.positional(2, 2, 1);
     const DataDefinition definition = definitionNamed(pos.at(0));
+    if (onlyComments(pos.at(1)))
+        throw OrvaneError(kErrInternal,
+                          pos.at(1).trimmed().isEmpty()
+                              ? QStringLiteral("nothing to run: the statement is empty")
+                              : QStringLiteral("nothing to run: the statement is only a comment"));
 
     Connection connection;
     connection.open(DefinitionConnectionString(definition));
@@ -259,6 +304,29 @@ int user(CommandLine args)
     return 0;
 }
 
+// A value enciphered with a key other than the one that made the earlier values would leave
+// only one of them readable: the key that cannot read them is not used.
+void refuseEncipheringWithoutTheirKey(const QString &keyPath, const QString &valueName)
+{
+    const QString cannot = QStringLiteral("cannot encipher the value, \"%1\" under %2 was not changed: ")
+                               .arg(valueName, keyPath);
+    const QString keyProblem = CipherKeyProblem();
+    if (!keyProblem.isEmpty())
+        throw OrvaneError(kErrInternal, cannot + keyProblem);
+    QStringList unreadable = StoredSettings::read().unreadableSecrets();
+    // The value being replaced may well be one of them: that is how a site recovers.
+    unreadable.removeIf([&](const QString &where) {
+        return where.compare(keyPath + QLatin1Char(':') + valueName, Qt::CaseInsensitive) == 0;
+    });
+    if (!unreadable.isEmpty())
+        throw OrvaneError(kErrInternal,
+                          cannot +
+                              QStringLiteral("the key file %1 cannot read the enciphered settings %2, made "
+                                             "with another key; put that key file back, or write each of "
+                                             "them again with --encipher")
+                                  .arg(CipherKeyFile(), unreadable.join(QStringLiteral(", "))));
+}
+
 int setting(CommandLine args)
 {
     const bool encipher = args.flag(QStringLiteral("--encipher"));
@@ -282,8 +350,15 @@ int setting(CommandLine args)
         throw UsageError{QStringLiteral("with --encipher the value is read from standard input only (a "
                                         "command line can be read by every user of this machine)")};
     const QString data = pos.size() > 3 ? pos.at(3) : readSecret(QStringLiteral("Value: "));
+    if (data.contains(QLatin1Char('\n')) || data.contains(QLatin1Char('\r')))
+        throw OrvaneError(
+            kErrInternal,
+            QStringLiteral("cannot write \"%1\" under %2: a value cannot hold a line break (each "
+                           "setting is one line of the settings file)")
+                .arg(valueName, keyPath));
     QString stored = data;
     if (encipher) {
+        refuseEncipheringWithoutTheirKey(keyPath, valueName);
         QString problem;
         const std::optional<QString> enciphered = EncipherText(data, &problem);
         if (!enciphered)
@@ -367,6 +442,97 @@ int upgrade(CommandLine args)
     return 0;
 }
 
+int key(CommandLine args)
+{
+    const QStringList pos = args.positional(1, 1);
+    if (pos.at(0) != QStringLiteral("create"))
+        throw UsageError{QStringLiteral("unknown key command \"%1\"").arg(pos.at(0))};
+    QString problem;
+    if (!CreateCipherKey(CipherKey::Machine, &problem)) {
+        if (QFileInfo::exists(CipherKeyFile()))
+            problem += QStringLiteral(" and is never replaced: the values enciphered with it would be lost");
+        throw OrvaneError(kErrInternal, problem);
+    }
+    out() << "Created the key file " << CipherKeyFile() << Qt::endl;
+    return 0;
+}
+
+QString folderOption(CommandLine &args)
+{
+    const QString folder = args.option(QStringLiteral("--folder"));
+    return QDir(folder.isEmpty() ? EmbeddedDatabaseFolder() : folder).absolutePath();
+}
+
+int check(CommandLine args)
+{
+    const QString folder = args.option(QStringLiteral("--folder"));
+    args.positional(0, 0);
+    const QString at = QDir(folder).absolutePath();
+    const QList<HealthCheck::Finding> findings =
+        folder.isEmpty()
+            ? HealthCheck::forThisMachine()
+            : HealthCheck(at + QStringLiteral("/Licserver.db"), at + QStringLiteral("/Nextrel.db")).run();
+    for (const QString &line : HealthCheck::lines(findings))
+        out() << line << '\n';
+    out() << Qt::flush;
+    return HealthCheck::healthy(findings) ? 0 : 1;
+}
+
+int backup(CommandLine args)
+{
+    const QString to = args.option(QStringLiteral("--to"));
+    const QString keepText = args.option(QStringLiteral("--keep"));
+    const QString folder = folderOption(args);
+    const std::optional<ServerTarget> server = serverTarget(args);
+    args.positional(0, 0);
+    if (to.isEmpty())
+        throw UsageError{QStringLiteral("backup needs --to <file or folder>")};
+    bool number = true;
+    const int keep = keepText.isEmpty() ? 0 : keepText.toInt(&number);
+    if (!number || keep < 0 || (!keepText.isEmpty() && keep == 0))
+        throw UsageError{QStringLiteral("--keep needs a number of backups, 1 or more")};
+    if (server) {
+        out() << "Backed up the databases of " << server->server.server << " to "
+              << ServerBackup(server->server, server->prefix).make(to, keep) << Qt::endl;
+        return 0;
+    }
+    out() << "Backed up " << folder << " to " << Backup::make(folder, to, keep) << Qt::endl;
+    return 0;
+}
+
+int restore(CommandLine args)
+{
+    const QString folder = folderOption(args);
+    const std::optional<ServerTarget> server = serverTarget(args);
+    const QStringList pos = args.positional(1, 1);
+    for (const QString &line : server ? ServerBackup(server->server, server->prefix).restore(pos.at(0))
+                                      : Backup::restore(pos.at(0), folder))
+        out() << line << '\n';
+    out() << Qt::flush;
+    return 0;
+}
+
+// Help is asked for alone: with a command's arguments (a statement, a value) it would
+// stand in for running them and exit 0 as if it had.
+bool helpAsked(const QStringList &arguments)
+{
+    const qsizetype end =
+        arguments.contains(QStringLiteral("--")) ? arguments.indexOf(QStringLiteral("--")) : arguments.size();
+    qsizetype others = 0;
+    bool help = false;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (arguments.at(i) == QStringLiteral("--help") || arguments.at(i) == QStringLiteral("-h"))
+            help = true;
+        else
+            ++others;
+    }
+    if (help && others > 1)
+        throw UsageError{QStringLiteral("-h or --help with the arguments of a command: nothing was run. Ask "
+                                        "for help alone (orvane-admin --help); data that starts with \"-\" "
+                                        "goes after \"--\"")};
+    return help;
+}
+
 } // namespace
 
 QString usage()
@@ -403,9 +569,29 @@ QString usage()
                           "      Bring databases made by an earlier version to the current schema\n"
                           "      (close OrvaneManager on every workstation first); the earlier files\n"
                           "      are kept beside them as <name>.before-upgrade.\n"
+                          "  key create\n"
+                          "      Make the machine key that enciphers the stored passwords (init makes\n"
+                          "      it on first setup). An existing key is never replaced.\n"
+                          "  check [--folder DIR]\n"
+                          "      Check both databases (integrity, schema version, orphan rows, totals\n"
+                          "      against the journal, open counters against the work lists), the\n"
+                          "      settings and the key file: one line per finding, exit 1 on a fault.\n"
+                          "  backup --to FILE|DIR [--keep N] [--folder DIR | --provider ...]\n"
+                          "      Copy both databases while the programs go on working, check the copy\n"
+                          "      and write manifest.json beside it. Into an existing folder DIR the\n"
+                          "      backup is a new orvane-backup-<time> folder, and --keep N leaves only\n"
+                          "      the newest N; any other path becomes the backup folder itself.\n"
+                          "      With --provider postgresql (as for init) the server's databases are\n"
+                          "      dumped with pg_dump and checked by restoring them aside.\n"
+                          "  restore BACKUP [--folder DIR | --provider ...]\n"
+                          "      Put a backup back, once its checks pass and no program has the\n"
+                          "      databases open; the replaced files are kept as\n"
+                          "      <name>.before-restore-<time> (on a server: databases <name>_prev<time>).\n"
                           "\n"
                           "An argument after \"--\" is never an option; a statement or a value may\n"
-                          "also start with \"--\" where the command expects it.\n"
+                          "also start with \"--\" where the command expects it. -h or --help prints\n"
+                          "this help alone or after a command's name; with a command's arguments it\n"
+                          "is refused and nothing runs.\n"
                           "\n"
                           "Exit status: 0 done, 1 failed, 2 wrong usage.\n");
 }
@@ -446,16 +632,18 @@ void createDatabases(const QString &folder, bool force)
 
 int run(const QStringList &arguments)
 {
-    // Help is an option like any other: after "--" it is data.
-    CommandLine all(arguments);
-    const bool help = all.flag(QStringLiteral("--help")) || all.flag(QStringLiteral("-h"));
-    if (arguments.isEmpty() || help) {
-        (arguments.isEmpty() ? err() : out()) << usage() << Qt::flush;
-        return arguments.isEmpty() ? 2 : 0;
+    if (arguments.isEmpty()) {
+        err() << usage() << Qt::flush;
+        return 2;
     }
     const QString command = arguments.first();
     CommandLine rest(arguments.mid(1));
     try {
+        // After "--" a help flag is data.
+        if (helpAsked(arguments)) {
+            out() << usage() << Qt::flush;
+            return 0;
+        }
         if (command == QStringLiteral("init"))
             return init(std::move(rest));
         if (command == QStringLiteral("query"))
@@ -470,6 +658,14 @@ int run(const QStringList &arguments)
             return generate(std::move(rest));
         if (command == QStringLiteral("upgrade"))
             return upgrade(std::move(rest));
+        if (command == QStringLiteral("key"))
+            return key(std::move(rest));
+        if (command == QStringLiteral("check"))
+            return check(std::move(rest));
+        if (command == QStringLiteral("backup"))
+            return backup(std::move(rest));
+        if (command == QStringLiteral("restore"))
+            return restore(std::move(rest));
         throw UsageError{QStringLiteral("unknown command \"%1\"").arg(command)};
     } catch (const UsageError &e) {
         err() << "orvane-admin: " << e.message << "\nTry 'orvane-admin --help'." << Qt::endl;

@@ -1,6 +1,7 @@
 #include "tools/load/LoadCheck.h"
 
-#include "foundation/db/SqliteFunctions.h"
+#include "foundation/health/JournalTotals.h"
+#include "foundation/health/SqliteReader.h"
 #include "tools/load/ActionJournal.h"
 #include "tools/load/LoadOptions.h"
 
@@ -15,120 +16,18 @@
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <sqlite3.h>
 
 namespace orvane::load {
 
 namespace {
 
-// A database file opened through SQLite alone. Read-write without create, so that a
-// write-ahead log left by a killed process is recovered rather than refused.
-class Db {
-public:
-    explicit Db(const QString &file) : m_file(file)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK) {
-            m_error = file + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_close(m_db);
-            m_db = nullptr;
-            return;
-        }
-        sqlite3_busy_timeout(m_db, 30000);
-        // The schema's text columns and indexes are declared with the server's collation;
-        // the integrity check orders their entries by it.
-        if (!registerTsqlFunctions(m_db))
-            m_error = file + QStringLiteral(": the database functions could not be registered");
-    }
-    ~Db() { sqlite3_close(m_db); }
-    Db(const Db &) = delete;
-    Db &operator=(const Db &) = delete;
-
-    bool isOpen() const { return m_db != nullptr; }
-    QString error() const { return m_error; }
-
-    // Runs sql with integer parameters ?1, ?2, ... and hands each row to onRow.
-    bool each(const char *sql, const QList<qint64> &params, const std::function<void(sqlite3_stmt *)> &onRow)
-    {
-        if (!m_db)
-            return false;
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            m_error = m_file + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
-            return false;
-        }
-        for (int i = 0; i < params.size(); ++i)
-            sqlite3_bind_int64(stmt, i + 1, params.at(i));
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            onRow(stmt);
-        if (rc != SQLITE_DONE)
-            m_error = m_file + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(stmt);
-        return rc == SQLITE_DONE;
-    }
-
-    qint64 scalar(const char *sql)
-    {
-        qint64 value = 0;
-        each(sql, {}, [&](sqlite3_stmt *s) { value = sqlite3_column_int64(s, 0); });
-        return value;
-    }
-
-private:
-    QString m_file;
-    sqlite3 *m_db = nullptr;
-    QString m_error;
-};
-
-QString text(sqlite3_stmt *s, int column)
-{
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
-    return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(s, column)) : QString();
-}
-
-bool sameMinutes(double a, double b)
-{
-    return std::fabs(a - b) < 1e-6;
-}
+// The checks read the files through SQLite alone, not the program's database layer.
+using Db = SqliteReader;
 
 QString minutes(double m)
 {
     return QString::number(m, 'g', 12);
-}
-
-// Sum of the journal rows of each request, and how many totals disagree with theirs.
-bool journalSums(Db &lic, QHash<qint64, double> &sums)
-{
-    return lic.each(
-        "SELECT assist_id, SUM(duracao) FROM tbAssist_Details GROUP BY assist_id", {},
-        [&](sqlite3_stmt *s) { sums.insert(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1)); });
-}
-
-bool readTotals(Db &lic, QHash<qint64, double> &totals)
-{
-    return lic.each("SELECT assist_id, duracao FROM tbAssist", {}, [&](sqlite3_stmt *s) {
-        totals.insert(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1));
-    });
-}
-
-int countOff(const QHash<qint64, double> &totals, const QHash<qint64, double> &sums)
-{
-    int off = 0;
-    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
-        if (!sameMinutes(it.value(), sums.value(it.key(), 0)))
-            ++off;
-    }
-    return off;
-}
-
-QString integrity(Db &db)
-{
-    QStringList rows;
-    if (!db.each("PRAGMA integrity_check", {}, [&](sqlite3_stmt *s) { rows << text(s, 0); }))
-        return db.error();
-    return rows.join(QStringLiteral("; "));
 }
 
 // Counts per distinct text, so that a fault repeated a thousand times is one line.
@@ -329,11 +228,11 @@ bool LoadCheck::snapshot(Baseline &b)
     b.maxAssistId = lic.scalar("SELECT COALESCE(MAX(assist_id), 0) FROM tbAssist");
     b.maxRdisId = main.scalar("SELECT COALESCE(MAX(rdis_id), 0) FROM tbRDIS_Server");
     QHash<qint64, double> sums;
-    if (!readTotals(lic, b.totals) || !journalSums(lic, sums)) {
+    if (!JournalTotals::readTotals(lic, b.totals) || !JournalTotals::journalSums(lic, sums)) {
         m_error = lic.error();
         return false;
     }
-    b.totalsOff = countOff(b.totals, sums);
+    b.totalsOff = JournalTotals::countOff(b.totals, sums);
     return true;
 }
 
@@ -351,7 +250,8 @@ bool LoadCheck::openRequests(QList<qint64> &ids)
 bool LoadCheck::technicians(QStringList &names)
 {
     Db lic(m_licFile);
-    if (!lic.each("SELECT username FROM tbUsers", {}, [&](sqlite3_stmt *s) { names.append(text(s, 0)); })) {
+    if (!lic.each("SELECT username FROM tbUsers", {},
+                  [&](sqlite3_stmt *s) { names.append(SqliteReader::text(s, 0)); })) {
         m_error = lic.error();
         return false;
     }
@@ -535,7 +435,7 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
     out << QStringLiteral("checks:");
     for (auto [db, name] :
          {std::pair{&lic, QStringLiteral("Licserver.db")}, std::pair{&main, QStringLiteral("Nextrel.db")}}) {
-        const QString result = integrity(*db);
+        const QString result = db->integrity();
         out << QStringLiteral("  integrity of %1: %2").arg(name, result);
         if (result != QLatin1String("ok"))
             bad << QStringLiteral("integrity check of %1: %2").arg(name, result);
@@ -554,7 +454,7 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
             lic.each("SELECT descrit_closed FROM tbAssist WHERE assist_id = ?1", {a.assist()},
                      [&](sqlite3_stmt *s) {
                          present = true;
-                         notes = text(s, 0);
+                         notes = SqliteReader::text(s, 0);
                      });
             if (present && notes.contains(marker))
                 ++found;
@@ -570,7 +470,7 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
     {
         QHash<QString, QList<qint64>> rows;
         lic.each("SELECT assist_id, descrit FROM tbAssist WHERE assist_id > ?1", {base.maxAssistId},
-                 [&](sqlite3_stmt *s) { rows[text(s, 1)].append(sqlite3_column_int64(s, 0)); });
+                 [&](sqlite3_stmt *s) { rows[SqliteReader::text(s, 1)].append(sqlite3_column_int64(s, 0)); });
         int expected = 0, found = 0;
         QSet<QString> known;
         for (const Action &a : std::as_const(actions)) {
@@ -611,7 +511,8 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
         QHash<QString, QList<Call>> rows;
         main.each("SELECT rdis_id, call_from, recebida FROM tbRDIS_Server WHERE rdis_id > ?1",
                   {base.maxRdisId}, [&](sqlite3_stmt *s) {
-                      rows[text(s, 1)].append({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 2)});
+                      rows[SqliteReader::text(s, 1)].append(
+                          {sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 2)});
                   });
         int expected = 0, found = 0;
         for (const Action &a : std::as_const(actions)) {
@@ -644,7 +545,7 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
                  {base.maxDetailsId}, [&](sqlite3_stmt *s) {
                      const qint64 assist = sqlite3_column_int64(s, 0);
                      newSums[assist] += sqlite3_column_double(s, 2);
-                     rowsByUser[text(s, 1).toLower()][assist] += 1;
+                     rowsByUser[SqliteReader::text(s, 1).toLower()][assist] += 1;
                      ++rowCount;
                  });
         QHash<QString, QHash<qint64, int>> allowed, required;
@@ -695,17 +596,17 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
     // Totals: each request's total moved by exactly the sum of its new journal rows.
     {
         QHash<qint64, double> totals, sums;
-        readTotals(lic, totals);
-        journalSums(lic, sums);
+        JournalTotals::readTotals(lic, totals);
+        JournalTotals::journalSums(lic, sums);
         int changed = 0, agree = 0;
         QStringList off;
         for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
             const double before = base.totals.value(it.key(), 0);
             const double journal = newSums.value(it.key(), 0);
-            if (sameMinutes(it.value(), before) && sameMinutes(journal, 0))
+            if (JournalTotals::sameMinutes(it.value(), before) && JournalTotals::sameMinutes(journal, 0))
                 continue;
             ++changed;
-            if (sameMinutes(it.value() - before, journal))
+            if (JournalTotals::sameMinutes(it.value() - before, journal))
                 ++agree;
             else
                 off << QStringLiteral("request %1: total %2 -> %3, journal rows %4%5")
@@ -727,7 +628,7 @@ CheckResult LoadCheck::check(const Baseline &base, const RunJournals &run, const
         out << QStringLiteral(
                    "  requests whose total differs from the sum of its journal rows: %1 before, %2 after")
                    .arg(base.totalsOff)
-                   .arg(countOff(totals, sums));
+                   .arg(JournalTotals::countOff(totals, sums));
         for (const QString &line : std::as_const(off))
             bad << QStringLiteral("total differs from the journal, ") + line;
     }

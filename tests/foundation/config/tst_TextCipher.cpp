@@ -28,6 +28,7 @@ private Q_SLOTS:
     void emptyIsNotFailure();
     void otherKeyCannotDecipher();
     void keyFileMadePrivateOnce();
+    void machineKeyMadeOnlyOnPurpose();
     void damagedKeyFileIsKept();
     void machineKeyReadableByItsGroup();
     void userKeyIsTheAccountsOwn();
@@ -68,6 +69,7 @@ void TestTextCipher::roundTrip_data()
 void TestTextCipher::roundTrip()
 {
     QFETCH(QString, plain);
+    QVERIFY(CreateCipherKey());
     const QString stored = EncipherText(plain).value();
     QVERIFY(stored.startsWith(QLatin1String("v1:")));
     QVERIFY(!stored.contains(plain));
@@ -77,6 +79,7 @@ void TestTextCipher::roundTrip()
 
 void TestTextCipher::freshNonceEachTime()
 {
+    QVERIFY(CreateCipherKey());
     const QString first = EncipherText(QStringLiteral("same")).value();
     const QString second = EncipherText(QStringLiteral("same")).value();
     QVERIFY(first != second);
@@ -99,6 +102,7 @@ void TestTextCipher::undecipherable_data()
 void TestTextCipher::undecipherable()
 {
     QFETCH(QString, mutation);
+    QVERIFY(CreateCipherKey());
     const QString good = EncipherText(QStringLiteral("segredo")).value();
     QByteArray box = QByteArray::fromBase64(good.mid(3).toLatin1());
 
@@ -136,6 +140,7 @@ void TestTextCipher::emptyIsNotFailure()
 
 void TestTextCipher::otherKeyCannotDecipher()
 {
+    QVERIFY(CreateCipherKey());
     const QString stored = EncipherText(QStringLiteral("segredo")).value();
     const QString keyFile = CipherKeyFile();
 
@@ -145,7 +150,8 @@ void TestTextCipher::otherKeyCannotDecipher()
     QVERIFY2(problem.contains(QLatin1String("does not exist")), qPrintable(problem));
     QVERIFY2(!QFileInfo::exists(keyFile), "deciphering must not make a key");
 
-    QVERIFY(EncipherText(QStringLiteral("other")).has_value()); // makes a new key
+    QVERIFY(CreateCipherKey());
+    QVERIFY(EncipherText(QStringLiteral("other")).has_value());
     QCOMPARE(DecipherText(stored), std::nullopt);
 }
 
@@ -155,6 +161,7 @@ void TestTextCipher::keyFileMadePrivateOnce()
     QCOMPARE(keyFile, m_env->appData() + QStringLiteral("/Nextrel Software/orvane.key"));
     QVERIFY(!QFileInfo::exists(keyFile));
 
+    QVERIFY(CreateCipherKey());
     QVERIFY(EncipherText(QStringLiteral("a")).has_value());
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(keyFile).constData(), &info), 0);
@@ -166,12 +173,30 @@ void TestTextCipher::keyFileMadePrivateOnce()
     QCOMPARE(key.size(), 32);
 
     QVERIFY(EncipherText(QStringLiteral("b")).has_value());
+    QString problem;
+    QVERIFY(!CreateCipherKey(CipherKey::Machine, &problem));
+    QVERIFY2(problem.contains(QLatin1String("already exists")), qPrintable(problem));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), key);
 }
 
+// A new machine key would leave every value enciphered before unreadable: none is made
+// behind the caller's back.
+void TestTextCipher::machineKeyMadeOnlyOnPurpose()
+{
+    QString problem;
+    QCOMPARE(EncipherText(QStringLiteral("segredo"), &problem), std::nullopt);
+    QVERIFY2(problem.contains(CipherKeyFile()) && problem.contains(QLatin1String("does not exist")),
+             qPrintable(problem));
+    QVERIFY(!QFileInfo::exists(CipherKeyFile()));
+    QVERIFY(!CipherKeyProblem().isEmpty());
+    QVERIFY(CreateCipherKey());
+    QCOMPARE(CipherKeyProblem(), QString());
+}
+
 void TestTextCipher::damagedKeyFileIsKept()
 {
+    QVERIFY(CreateCipherKey());
     const QString stored = EncipherText(QStringLiteral("segredo")).value();
     QFile file(CipherKeyFile());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -195,6 +220,7 @@ void TestTextCipher::machineKeyReadableByItsGroup()
     setMachineKeyGroup(QString::fromLocal8Bit(own->gr_name));
     const gid_t gid = own->gr_gid;
 
+    QVERIFY(CreateCipherKey());
     QVERIFY(EncipherText(QStringLiteral("a")).has_value());
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(CipherKeyFile()).constData(), &info), 0);

@@ -278,6 +278,7 @@ void TestConnectionString::passwordReachesTheServerWhole()
     if (redirect)
         password = QStringLiteral("x;Data Source=127.0.0.1,%1").arg(elsewhere.port());
     const QString dataSource = QStringLiteral("127.0.0.1,%1").arg(server.port());
+    QVERIFY(CreateCipherKey());
     const QString enciphered = EncipherText(password).value();
 
     Connection cn;

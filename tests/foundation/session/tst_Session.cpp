@@ -234,6 +234,7 @@ void TestSession::definitions()
 
     // An unrelated value makes the shadow file exist, so a stray write would show.
     QVERIFY(DefinirValorString(kKeyOrvane, QStringLiteral("username"), QStringLiteral("ana")));
+    QVERIFY(CreateCipherKey());
     for (const QString &s : settings) {
         const QString name = s.section(QLatin1Char('='), 0, 0);
         QString value = s.section(QLatin1Char('='), 1);
@@ -269,6 +270,7 @@ void TestSession::openConnectionFromSettings()
 
     const QString key = kKeyVantora + QStringLiteral("Shared\\Teste");
     const quint16 port = closedPort();
+    QVERIFY(CreateCipherKey());
     const QList<std::pair<QString, QString>> values = {
         {QStringLiteral("dtSecurityInfo"), QStringLiteral("True")},
         {QStringLiteral("dtUser"), QStringLiteral("tecnico")},

@@ -1,8 +1,9 @@
 #include "foundation/config/TextCipher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tools/admin/AdminRun.h"
 
-#include <QProcess>
+#include <QFileInfo>
 #include <QTest>
 
 using orvane::test::PgTestServer;
@@ -10,27 +11,8 @@ using orvane::test::TestEnv;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
-
-// Runs the real program; the TestEnv variables of this process point it at a temp folder.
-Result admin(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(TestEnv::binaryPath(QStringLiteral("bin/orvane-admin")), arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+using Result = orvane::test::RunResult;
+using orvane::test::admin;
 
 Result query(const QString &sql, const QString &definition = QStringLiteral("LicServer"))
 {
@@ -374,12 +356,107 @@ private Q_SLOTS:
         }
     }
 
-private:
-    static QByteArray readFile(const QString &path)
+    // Each of these did something other than what was asked and said nothing about it.
+    void saysWhatItDid_data()
     {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("errHas");
+        const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Orvane");
+
+        QTest::newRow("statement that is only a comment")
+            << QStringList{"query", "LicServer", "-- SELECT * FROM tbAssist"} << 1 << "only a comment";
+        QTest::newRow("statement that is only a block comment")
+            << QStringList{"query", "LicServer", "  /* nothing */\n -- here\n"} << 1 << "only a comment";
+        QTest::newRow("-h after a statement")
+            << QStringList{"query", "LicServer", "DELETE FROM tbAssist", "-h"} << 2 << "nothing was run";
+        QTest::newRow("--help after a value")
+            << QStringList{"setting", "set", key, "Nota", "texto", "--help"} << 2 << "nothing was run";
+        QTest::newRow("value with a line break")
+            << QStringList{"setting", "set", key, "Nota", "linha 1\nlinha 2"} << 1 << "line break";
     }
+
+    void saysWhatItDid()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, errHas);
+        const QString shadow = m_env->appData() + QStringLiteral("/Nextrel Software/RegShadow.db");
+        const QByteArray settingsBefore = readFile(shadow);
+        const Result r = admin(arguments);
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+        QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
+        QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+        QCOMPARE(readFile(shadow), settingsBefore);
+        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) as no FROM tbAssist")).lines().value(1),
+                 QStringLiteral("16"));
+    }
+
+    void helpAloneStillHelps_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("command --help") << QStringList{"query", "--help"};
+        QTest::newRow("-h before a command") << QStringList{"-h", "backup"};
+    }
+
+    void helpAloneStillHelps()
+    {
+        QFETCH(QStringList, arguments);
+        const Result r = admin(arguments);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("Usage: orvane-admin")));
+    }
+
+    // Without the key the earlier values were made with, a new enciphered value would be
+    // the only one left readable: every other secret of the machine would read as empty.
+    void encipheringNeedsTheKeyOfEarlierValues()
+    {
+        const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Database");
+        const QString keyFile = orvane::CipherKeyFile();
+        QCOMPARE(admin({"setting", "set", key, "Password", "--encipher"}, "first\n").exitCode, 0);
+        const QString shadow = m_env->appData() + QStringLiteral("/Nextrel Software/RegShadow.db");
+
+        // The key is lost: nothing makes a new one behind the user's back.
+        QVERIFY(QFile::remove(keyFile));
+        const QByteArray before = readFile(shadow);
+        Result r = admin({"setting", "set", key, "Other", "--encipher"}, "second\n");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(keyFile) && r.err.contains(QLatin1String("key create")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(keyFile));
+        QCOMPARE(readFile(shadow), before);
+
+        // A new key made on purpose still cannot read the earlier value: refused, naming both.
+        r = admin({"key", "create"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(keyFile), qPrintable(r.out));
+        r = admin({"setting", "set", key, "Other", "--encipher"}, "second\n");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(keyFile) && r.err.contains(QLatin1String("Password")), qPrintable(r.err));
+        QCOMPARE(readFile(shadow), before);
+
+        // Writing the unreadable value again with the new key is how the user recovers.
+        r = admin({"setting", "set", key, "Password", "--encipher"}, "first again\n");
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(admin({"setting", "set", key, "Other", "--encipher"}, "second\n").exitCode, 0);
+    }
+
+    // init made the key; nothing replaces it.
+    void keyCreateNeverReplacesAKey()
+    {
+        const QString keyFile = orvane::CipherKeyFile();
+        const QByteArray key = readFile(keyFile);
+        const Result r = admin({"key", "create"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(keyFile + QStringLiteral(" already exists")), qPrintable(r.err));
+        QCOMPARE(key.size(), 32);
+        QCOMPARE(readFile(keyFile), key);
+        QCOMPARE(admin({"key", "create", "--force"}).exitCode, 2);
+    }
+
+private:
+    static QByteArray readFile(const QString &path) { return orvane::test::fileBytes(path); }
 
     std::unique_ptr<TestEnv> m_env;
 };
