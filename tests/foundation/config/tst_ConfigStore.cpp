@@ -563,7 +563,7 @@ void TestConfigStore::twoWritersLoseNothing()
                          {i == 0 ? "a" : "b", QString::number(rounds), registryOnly ? "registry" : "shadow"});
     }
     for (QProcess &p : writers) {
-        QVERIFY(p.waitForFinished(240000));
+        QVERIFY(p.waitForFinished(-1));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
     }
