@@ -1,6 +1,10 @@
 #include "customers/RecordWindow.h"
 
+#include "customers/CustomerSql.h"
+#include "foundation/db/Connection.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/errors/ErrorConvention.h"
+#include "foundation/errors/OrvaneError.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/Accessibility.h"
 
@@ -152,6 +156,36 @@ void RecordWindow::focusIfVisible(QWidget *control)
 void RecordWindow::information(const QString &text, const QString &title)
 {
     ui().message(text, MsgIcon::Information, title.isEmpty() ? QString::fromLatin1(kAppLabel) : title);
+}
+
+int RecordWindow::saveRecord(int key, const std::function<int(int)> &write, const QString &deletedQuestion)
+{
+    {
+        BusyCursor busy;
+        DbTransaction save(m_cn);
+        const int written = write(key);
+        if (written != 0) {
+            save.commit();
+            return written;
+        }
+    }
+    // Asked with the transaction closed: the other workstations must not wait on the answer.
+    if (!ui().question(deletedQuestion, MsgIcon::Question, windowTitle(), true))
+        return 0;
+    BusyCursor busy;
+    DbTransaction save(m_cn);
+    const int written = write(0);
+    if (written == 0)
+        throw OrvaneError(CustomerSql::kErrNoCurrentRecord, QStringLiteral("The new row took no update"));
+    save.commit();
+    return written;
+}
+
+bool RecordWindow::updateRow(const QString &sql)
+{
+    qint64 affected = 0;
+    m_cn.execute(sql, &affected);
+    return affected > 0;
 }
 
 } // namespace orvane

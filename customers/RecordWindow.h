@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -34,6 +36,14 @@ protected:
     void finishForm();
     void focusIfVisible(QWidget *control);
     void information(const QString &text, const QString &title = QString());
+
+    // Saves the record in one transaction: write(key) writes it (key 0: as a new row) and
+    // gives the key written, or 0 when its row was not there because another workstation
+    // deleted it meanwhile. The user is then asked whether to save what he wrote as a new
+    // record (deletedQuestion). Gives the key saved, or 0 when nothing was saved.
+    int saveRecord(int key, const std::function<int(int key)> &write, const QString &deletedQuestion);
+    // The record's own UPDATE; false when no row took it.
+    bool updateRow(const QString &sql);
 
 private:
     Connection &m_cn;

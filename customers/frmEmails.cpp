@@ -3,7 +3,6 @@
 #include "customers/CustomerSql.h"
 #include "customers/frmUtilizador.h"
 #include "foundation/db/Connection.h"
-#include "foundation/db/Transaction.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/ControlValues.h"
@@ -93,20 +92,28 @@ void frmEmails::Command2_Click()
             focusIfVisible(FXEmail);
             return;
         }
-        BusyCursor busy;
-        DbTransaction save(cn());
-        const int key =
-            Email_ID != 0 ? Email_ID
-                          : CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbEmails"), Cliente_Main_ID);
-        cn().execute(QStringLiteral("UPDATE tbEmails SET nome = ") + ControlSqlValue(FXNome, FieldText) +
-                     QStringLiteral(", email = ") + ControlSqlValue(FXEmail, FieldText) +
-                     QStringLiteral(", account = ") + ControlSqlValue(FXAccount, FieldText) +
-                     QStringLiteral(", password = ") + ControlSqlValue(FXPassword, FieldText) +
-                     QStringLiteral(", pop = ") + ControlSqlValue(FXPOP, FieldText) +
-                     QStringLiteral(", smtp = ") + ControlSqlValue(FXSMTP, FieldText) +
-                     QStringLiteral(" WHERE email_id = ") + QString::number(key));
-        save.commit();
+        const int key = saveRecord(
+            Email_ID,
+            [&](int email) {
+                if (email == 0)
+                    email = CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbEmails"), Cliente_Main_ID);
+                const bool written = updateRow(
+                    QStringLiteral("UPDATE tbEmails SET nome = ") + ControlSqlValue(FXNome, FieldText) +
+                    QStringLiteral(", email = ") + ControlSqlValue(FXEmail, FieldText) +
+                    QStringLiteral(", account = ") + ControlSqlValue(FXAccount, FieldText) +
+                    QStringLiteral(", password = ") + ControlSqlValue(FXPassword, FieldText) +
+                    QStringLiteral(", pop = ") + ControlSqlValue(FXPOP, FieldText) +
+                    QStringLiteral(", smtp = ") + ControlSqlValue(FXSMTP, FieldText) +
+                    QStringLiteral(" WHERE email_id = ") + QString::number(email));
+                return written ? email : 0;
+            },
+            QStringLiteral(
+                "A conta de email foi apagada depois de a abrir, noutro posto ou noutra janela.\n\n"
+                "Deseja gravar o que escreveu como uma nova conta de email?"));
+        if (key == 0)
+            return;
         Email_ID = key;
+        BusyCursor busy;
         if (MainUtilizador)
             MainUtilizador->refillEmails(Email_ID);
         busy.release();

@@ -3,7 +3,6 @@
 #include "customers/CustomerSql.h"
 #include "customers/frmUtilizador.h"
 #include "foundation/db/Connection.h"
-#include "foundation/db/Transaction.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/sqltext/SqlText.h"
@@ -72,18 +71,26 @@ void frmMaquinas::Command2_Click()
             focusIfVisible(FXIP);
             return;
         }
-        BusyCursor busy;
-        DbTransaction save(cn());
-        const int key = Posto_ID != 0 ? Posto_ID
-                                      : CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbClients"),
-                                                                       Cliente_Main_ID);
-        cn().execute(QStringLiteral("UPDATE tbClients SET descrit = ") +
-                     ControlSqlValue(FXDescrit, FieldText) + QStringLiteral(", host = ") +
-                     ControlSqlValue(FXHost, FieldText) + QStringLiteral(", ip = ") + SqlValue(ip, SqlText) +
-                     QStringLiteral(", mac_address = ") + ControlSqlValue(FXMAC_Address, FieldText) +
-                     QStringLiteral(" WHERE posto_id = ") + QString::number(key));
-        save.commit();
+        const int key = saveRecord(
+            Posto_ID,
+            [&](int posto) {
+                if (posto == 0)
+                    posto =
+                        CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbClients"), Cliente_Main_ID);
+                const bool written = updateRow(
+                    QStringLiteral("UPDATE tbClients SET descrit = ") +
+                    ControlSqlValue(FXDescrit, FieldText) + QStringLiteral(", host = ") +
+                    ControlSqlValue(FXHost, FieldText) + QStringLiteral(", ip = ") + SqlValue(ip, SqlText) +
+                    QStringLiteral(", mac_address = ") + ControlSqlValue(FXMAC_Address, FieldText) +
+                    QStringLiteral(" WHERE posto_id = ") + QString::number(posto));
+                return written ? posto : 0;
+            },
+            QStringLiteral("O computador foi apagado depois de o abrir, noutro posto ou noutra janela.\n\n"
+                           "Deseja gravar o que escreveu como um novo computador?"));
+        if (key == 0)
+            return;
         Posto_ID = key;
+        BusyCursor busy;
         if (MainUtilizador)
             MainUtilizador->refillComputers(Posto_ID);
         busy.release();

@@ -4,7 +4,6 @@
 #include "customers/frmEmails.h"
 #include "customers/frmMaquinas.h"
 #include "foundation/db/Connection.h"
-#include "foundation/db/Transaction.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/ControlValues.h"
@@ -153,37 +152,50 @@ void frmUtilizador::Command2_Click()
             focusIfVisible(FXUsername);
             return;
         }
-        BusyCursor busy;
-        DbTransaction save(cn());
         // The new key becomes the window's only once the save is committed: a failed save
         // leaves no row behind, so the next OK inserts again.
-        const int key =
-            Utilizador_ID != 0
-                ? Utilizador_ID
-                : CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbUtilizadores"), Cliente_Main_ID);
-        const QString id = QString::number(key);
-        cn().execute(
-            QStringLiteral("UPDATE tbUtilizadores SET descrit = ") + ControlSqlValue(FXDescrit, FieldText) +
-            QStringLiteral(", username = ") + ControlSqlValue(FXUsername, FieldText) +
-            QStringLiteral(", password = ") + ControlSqlValue(FXPassword, FieldText) +
-            QStringLiteral(", messenger_email = ") + ControlSqlValue(FXMessenger_Email, FieldText) +
-            QStringLiteral(", messenger_password = ") + ControlSqlValue(FXMessenger_Password, FieldText) +
-            QStringLiteral(", folder_profile = ") + ControlSqlValue(FXFolder_Profile, FieldText) +
-            QStringLiteral(", folder_personal = ") + ControlSqlValue(FXFolder_Personal, FieldText) +
-            QStringLiteral(", accao_id = ") + ControlSqlValue(FXAccao_ID, FieldNumber2) +
-            QStringLiteral(", desactivado = ") + ControlSqlValue(FXDesactivado, FieldGeneral) +
-            QStringLiteral(" WHERE utilizador_id = ") + id);
-
-        cn().execute(QStringLiteral("UPDATE tbClients SET utilizador_id = null WHERE utilizador_id = ") + id);
-        if (FXPosto_ID->currentIndex() >= 0)
-            cn().execute(QStringLiteral("UPDATE tbClients SET utilizador_id = ") + id +
-                         QStringLiteral(" WHERE posto_id = ") + QString::number(selectedId(FXPosto_ID)));
-        cn().execute(QStringLiteral("UPDATE tbEmails SET utilizador_id = null WHERE utilizador_id = ") + id);
-        if (FXEmail_ID->currentIndex() >= 0)
-            cn().execute(QStringLiteral("UPDATE tbEmails SET utilizador_id = ") + id +
-                         QStringLiteral(" WHERE email_id = ") + QString::number(selectedId(FXEmail_ID)));
-        save.commit();
+        const int key = saveRecord(
+            Utilizador_ID,
+            [&](int user) {
+                if (user == 0)
+                    user = CustomerSql::insertCustomerRow(cn(), QStringLiteral("tbUtilizadores"),
+                                                          Cliente_Main_ID);
+                const QString id = QString::number(user);
+                if (!updateRow(
+                        QStringLiteral("UPDATE tbUtilizadores SET descrit = ") +
+                        ControlSqlValue(FXDescrit, FieldText) + QStringLiteral(", username = ") +
+                        ControlSqlValue(FXUsername, FieldText) + QStringLiteral(", password = ") +
+                        ControlSqlValue(FXPassword, FieldText) + QStringLiteral(", messenger_email = ") +
+                        ControlSqlValue(FXMessenger_Email, FieldText) +
+                        QStringLiteral(", messenger_password = ") +
+                        ControlSqlValue(FXMessenger_Password, FieldText) +
+                        QStringLiteral(", folder_profile = ") + ControlSqlValue(FXFolder_Profile, FieldText) +
+                        QStringLiteral(", folder_personal = ") +
+                        ControlSqlValue(FXFolder_Personal, FieldText) + QStringLiteral(", accao_id = ") +
+                        ControlSqlValue(FXAccao_ID, FieldNumber2) + QStringLiteral(", desactivado = ") +
+                        ControlSqlValue(FXDesactivado, FieldGeneral) +
+                        QStringLiteral(" WHERE utilizador_id = ") + id))
+                    return 0;
+                cn().execute(
+                    QStringLiteral("UPDATE tbClients SET utilizador_id = null WHERE utilizador_id = ") + id);
+                if (FXPosto_ID->currentIndex() >= 0)
+                    cn().execute(QStringLiteral("UPDATE tbClients SET utilizador_id = ") + id +
+                                 QStringLiteral(" WHERE posto_id = ") +
+                                 QString::number(selectedId(FXPosto_ID)));
+                cn().execute(
+                    QStringLiteral("UPDATE tbEmails SET utilizador_id = null WHERE utilizador_id = ") + id);
+                if (FXEmail_ID->currentIndex() >= 0)
+                    cn().execute(QStringLiteral("UPDATE tbEmails SET utilizador_id = ") + id +
+                                 QStringLiteral(" WHERE email_id = ") +
+                                 QString::number(selectedId(FXEmail_ID)));
+                return user;
+            },
+            QStringLiteral("O utilizador foi apagado depois de o abrir, noutro posto ou noutra janela.\n\n"
+                           "Deseja gravar o que escreveu como um novo utilizador?"));
+        if (key == 0)
+            return;
         Utilizador_ID = key;
+        BusyCursor busy;
 
         if (Main)
             giveBackToEditor();

@@ -15,7 +15,12 @@ Connection &sqliteConnection()
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr);
-        const int rc = sqlite3_exec(db, "CREATE TABLE t (v TEXT)", nullptr, nullptr, nullptr);
+        // Marked as one of ours, or the connection refuses it as another program's file.
+        const int rc =
+            sqlite3_exec(db,
+                         "PRAGMA user_version = 2; CREATE TABLE orvane_date_columns (name TEXT PRIMARY "
+                         "KEY); CREATE TABLE t (v TEXT)",
+                         nullptr, nullptr, nullptr);
         sqlite3_close(db);
         require(rc == SQLITE_OK, "the scratch database is made");
         auto *c = new Connection;

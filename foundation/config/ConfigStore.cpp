@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace orvane {
@@ -34,7 +37,7 @@ constexpr qsizetype kValueBuffer = 3500; // bytes, terminator included
 const QString kReference = QStringLiteral("SREF=");
 const QString kShadowFolder = QStringLiteral("/Nextrel Software");
 const QString kShadowFile = QStringLiteral("/RegShadow.db");
-const QString kShadowScratch = QStringLiteral("/RegShadow.tmp");
+const QString kShadowLock = QStringLiteral("/RegShadow.lock");
 const QString kProbeFile = QStringLiteral("/TempXPTONextrel.txt");
 constexpr char kLineEnd[] = "\r\n";
 
@@ -123,25 +126,56 @@ std::optional<QByteArrayList> readLines(const QString &path)
     return splitLines(bytes);
 }
 
+// Writers of the shadow file take turns on a lock file beside it: a lock on the shadow
+// file itself would go away with the file at each rename, and readers need none since
+// the file is only ever swapped whole. The kernel drops the lock of a writer that dies.
+class ShadowLock {
+public:
+    explicit ShadowLock(const QString &folder)
+    {
+        // Read-only is enough to lock, and lets a file made by another user serve.
+        m_fd =
+            ::open(QFile::encodeName(folder + kShadowLock).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            return;
+        int rc;
+        while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~ShadowLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ShadowLock(const ShadowLock &) = delete;
+    ShadowLock &operator=(const ShadowLock &) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 bool replaceShadow(const QString &shadowPath, const QByteArrayList &lines)
 {
-    const QString scratch = QFileInfo(shadowPath).absolutePath() + kShadowScratch;
-    QFile file(scratch);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A scratch file of its own, synced and renamed over the old one: another writer's
+    // scratch can never mix with ours, and a crash leaves the old file whole.
+    QSaveFile file(shadowPath);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    bool ok = true;
-    for (const QByteArray &line : lines)
-        ok = ok && file.write(line + kLineEnd) == line.size() + 2;
-    // On disk before the rename, or a power cut could leave an empty file under the old name.
-    ok = ok && file.flush() && ::fsync(file.handle()) == 0;
-    file.close();
-    ok = ok && file.error() == QFileDevice::NoError;
-    // A rename swaps the whole file at once: a crash mid-write cannot cut the settings short.
-    ok = ok &&
-         std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(shadowPath).constData()) == 0;
-    if (!ok)
-        QFile::remove(scratch);
-    return ok;
+    for (const QByteArray &line : lines) {
+        if (file.write(line + kLineEnd) != line.size() + 2) {
+            file.cancelWriting();
+            break;
+        }
+    }
+    // On disk before the rename, or a power cut could leave an empty file under the name.
+    if (!file.flush() || ::fsync(file.handle()) != 0)
+        file.cancelWriting();
+    return file.commit();
 }
 
 bool hasLineBreak(const QString &text)
@@ -285,11 +319,15 @@ bool ShadowAvailable()
         if (folder.isEmpty())
             return false;
         const QString path = folder + kShadowFile;
-        if (QFileInfo::exists(path))
-            return FolderWritable(folder);
-        QDir().mkpath(folder);
-        if (!FolderWritable(folder))
+        if (!QFileInfo::exists(path))
+            QDir().mkpath(folder);
+        // The probe has one name for every program: two probing at once would delete each
+        // other's and each take the folder for read-only.
+        const ShadowLock lock(folder);
+        if (!lock.held() || !FolderWritable(folder))
             return false;
+        if (QFileInfo::exists(path))
+            return true;
         QFile file(path);
         // NewOnly: a file that another program made meanwhile is kept, not emptied.
         return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || QFileInfo::exists(path);
@@ -323,8 +361,13 @@ bool ShadowWrite(const QString &keyPath, const QString &valueName, const QString
         // A line break would end the entry early and let the rest pose as another entry.
         if (hasLineBreak(keyPath) || hasLineBreak(valueName) || hasLineBreak(data))
             return false;
-        const QString path = ShadowFilePath();
-        if (path.isEmpty())
+        const QString folder = shadowFolder();
+        if (folder.isEmpty())
+            return false;
+        const QString path = folder + kShadowFile;
+        // Read under the lock, so that what another program wrote meanwhile is kept.
+        const ShadowLock lock(folder);
+        if (!lock.held())
             return false;
         const std::optional<QByteArrayList> lines = readLines(path);
         if (!lines)

@@ -2,6 +2,7 @@
 
 #include "foundation/db/ConnectionString.h"
 #include "foundation/db/DigitText.h"
+#include "foundation/db/SqliteFileCheck.h"
 #include "foundation/db/SqliteFunctions.h"
 #include "foundation/db/TsqlTranslator.h"
 #include "foundation/errors/OrvaneError.h"
@@ -47,8 +48,6 @@ constexpr int kErrRecordsetClosed = 3704;
 // SQL Server waits for a lock until the command times out; a shorter wait here would show
 // "database is locked" to a user while another workstation saves.
 constexpr int kSqliteBusyMs = 30000;
-// PRAGMA user_version of the schema in db/sqlite.
-constexpr int kSchemaVersion = 2;
 
 const QString kClosedText = QStringLiteral("Não é possível utilizar a ligação para efectuar esta operação. "
                                            "Está fechada ou é inválida neste contexto.");
@@ -484,19 +483,27 @@ struct Connection::Impl {
         else
             sqlite3_result_null(ctx);
     }
-    // An earlier build's file: its dates and texts lack the types and collation that keep
-    // their meaning, so it is refused until upgraded.
-    bool isOurOldSchema()
-    {
-        QSqlQuery q(db);
-        return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
-                                     "name IN ('tbAssist', 'tbRDIS_Server')")) &&
-               q.next() && q.value(0).toInt() > 0;
-    }
     void executeSqlite(const TsqlTranslation &t, Recordset::Impl &rs, qint64 *affected);
     void executeQt(const QString &text, Recordset::Impl &rs, qint64 *affected);
     void runSqlite(const char *sql);
 };
+
+// Whether the statement at the start of text is an insert, past blanks and comments.
+bool startsWithInsert(QStringView text)
+{
+    for (;;) {
+        text = text.trimmed();
+        if (text.startsWith(u"--")) {
+            const qsizetype eol = text.indexOf(u'\n');
+            text = eol < 0 ? QStringView() : text.mid(eol + 1);
+        } else if (text.startsWith(u"/*")) {
+            const qsizetype close = text.indexOf(u"*/", 2);
+            text = close < 0 ? QStringView() : text.mid(close + 2);
+        } else {
+            return text.startsWith(u"INSERT", Qt::CaseInsensitive);
+        }
+    }
+}
 
 bool isDateType(const char *declared)
 {
@@ -521,6 +528,10 @@ void Connection::Impl::executeSqlite(const TsqlTranslation &t, Recordset::Impl &
     while (at < end && !QStringView(at, end).trimmed().isEmpty()) {
         sqlite3_stmt *stmt = nullptr;
         const void *tail = nullptr;
+        // An insert refused or inserting nothing leaves no key, never the one before it.
+        const bool isInsert = startsWithInsert(QStringView(at, end));
+        if (isInsert)
+            identity.reset();
         const int prepared =
             sqlite3_prepare16_v2(sqliteHandle, at, int((end - at) * sizeof(QChar)), &stmt, &tail);
         const auto failWith = [&](int code) {
@@ -542,7 +553,6 @@ void Connection::Impl::executeSqlite(const TsqlTranslation &t, Recordset::Impl &
             continue;
         const int n = sqlite3_column_count(stmt);
         const bool keep = n > 0 && !haveRows;
-        const bool isInsert = QByteArray(sqlite3_sql(stmt)).trimmed().toUpper().startsWith("INSERT");
         if (keep) {
             for (int i = 0; i < n; ++i) {
                 QString name =
@@ -606,12 +616,8 @@ void Connection::Impl::executeSqlite(const TsqlTranslation &t, Recordset::Impl &
             failWith(sqlite3_extended_errcode(sqliteHandle));
         if (n == 0 && !sqlite3_stmt_readonly(stmt))
             changed = sqlite3_changes64(sqliteHandle);
-        if (isInsert) {
-            if (sqlite3_changes64(sqliteHandle) > 0)
-                identity = sqlite3_last_insert_rowid(sqliteHandle);
-            else
-                identity.reset();
-        }
+        if (isInsert && sqlite3_changes64(sqliteHandle) > 0)
+            identity = sqlite3_last_insert_rowid(sqliteHandle);
         sqlite3_finalize(stmt);
         if (keep) {
             haveRows = true;
@@ -692,12 +698,35 @@ void Connection::Impl::openSqlite(const ConnectionTarget &target)
     // Judged with the rights the file system applies to this process (its effective ids).
     readOnly = ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0 ||
                ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0;
+    // Without a write-ahead log nobody can be writing (nobody could create one here), and
+    // SQLite needs no shared-memory file to read.
+    const bool noWriter = readOnly && !QFileInfo::exists(path + QStringLiteral("-wal"));
+    // Recognised before anything may write: opened for writing, SQLite would switch a
+    // foreign file to its write-ahead log on the first statement.
+    const SqliteFileCheck check = checkSqliteFile(path, noWriter);
+    if (check.kind != SqliteFileCheck::Ours) {
+        release();
+        switch (check.kind) {
+        case SqliteFileCheck::NotADatabase:
+            fail(kErrOpenFailed,
+                 QStringLiteral("O ficheiro não é uma base de dados SQLite (nada foi alterado)") + named);
+        case SqliteFileCheck::Foreign:
+            fail(kErrOpenFailed,
+                 QStringLiteral("O ficheiro não é uma base de dados deste programa (nada foi alterado)") +
+                     named);
+        case SqliteFileCheck::Earlier:
+            fail(kErrOpenFailed,
+                 QStringLiteral("A base de dados foi criada por uma versão anterior do programa e tem de ser "
+                                "actualizada com \"orvane-admin upgrade\" (nada foi alterado)") +
+                     named);
+        default:
+            fail(kErrOpenFailed, check.error + named);
+        }
+    }
     QString uri = sqliteUri(path);
     if (readOnly) {
         uri.replace(QStringLiteral("?mode=rw"), QStringLiteral("?mode=ro"));
-        // Without a write-ahead log nobody can be writing (nobody could create one here),
-        // and SQLite needs no shared-memory file to read.
-        if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+        if (noWriter)
             uri += QStringLiteral("&immutable=1");
     }
 
@@ -748,13 +777,6 @@ void Connection::Impl::openSqlite(const ConnectionTarget &target)
                      q.value(0).toString().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
     }
     readSchemaTypes();
-    if (schemaVersion < kSchemaVersion && isOurOldSchema()) {
-        release();
-        fail(kErrOpenFailed,
-             QStringLiteral("A base de dados foi criada por uma versão anterior do programa e tem de ser "
-                            "actualizada com \"orvane-admin upgrade\" (nada foi alterado)") +
-                 named);
-    }
     sqlitePath = path;
     sqliteDev = st.st_dev;
     sqliteIno = st.st_ino;
@@ -854,10 +876,12 @@ void Connection::Impl::executePostgres(const QString &tsql, const TsqlTranslatio
         inTransaction = begin;
         return;
     }
+    // An insert refused or inserting nothing leaves no key, never the one before it.
+    if (t.returnsIdentity || startsWithInsert(t.text))
+        identity.reset();
     if (t.returnsIdentity) {
         Recordset::Impl keys;
         executeLibpq(t.text, keys, nullptr);
-        identity.reset();
         for (keys.current = 0; keys.current < keys.rows; ++keys.current)
             identity = keys.cell(0).toLongLong();
         if (affected)
@@ -873,9 +897,6 @@ void Connection::Impl::executePostgres(const QString &tsql, const TsqlTranslatio
             if (!rs.index.contains(key))
                 rs.index.insert(key, i);
         }
-    } else if (t.text.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
-        // An insert into a table without a key of its own: the server's @@Identity is null.
-        identity.reset();
     }
 }
 

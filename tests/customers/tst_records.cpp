@@ -1,5 +1,6 @@
 #include "customers/frmEmails.h"
 #include "customers/frmMaquinas.h"
+#include "customers/frmUtilizador.h"
 #include "foundation/services/ScriptedUi.h"
 #include "tests/customers/CustomersFixture.h"
 #include "tests/support/TestDatabase.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void failedSaveLeavesNothing();
     void closesWithoutSaving_data();
     void closesWithoutSaving();
+    void deletedMeanwhile_data();
+    void deletedMeanwhile();
 
 private:
     std::unique_ptr<frmMaquinas> computer(int postoId);
@@ -349,6 +353,96 @@ void TestRecords::closesWithoutSaving()
     QTRY_VERIFY(!alive);
     QCOMPARE(value(QStringLiteral("SELECT host FROM tbClients WHERE posto_id = 10")).toString(),
              QStringLiteral("PC-ROSA"));
+}
+
+void TestRecords::deletedMeanwhile_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("saveAsNew");
+    const QString user = QStringLiteral(
+        "O utilizador foi apagado depois de o abrir, noutro posto ou noutra janela.\n\nDeseja gravar o que "
+        "escreveu como um novo utilizador?");
+    const QString computer = QStringLiteral(
+        "O computador foi apagado depois de o abrir, noutro posto ou noutra janela.\n\nDeseja gravar o que "
+        "escreveu como um novo computador?");
+    const QString account = QStringLiteral(
+        "A conta de email foi apagada depois de a abrir, noutro posto ou noutra janela.\n\nDeseja gravar o "
+        "que escreveu como uma nova conta de email?");
+    QTest::newRow("end user, kept open") << "tbUtilizadores" << user << false;
+    QTest::newRow("end user, saved as new") << "tbUtilizadores" << user << true;
+    QTest::newRow("computer, kept open") << "tbClients" << computer << false;
+    QTest::newRow("computer, saved as new") << "tbClients" << computer << true;
+    QTest::newRow("account, kept open") << "tbEmails" << account << false;
+    QTest::newRow("account, saved as new") << "tbEmails" << account << true;
+}
+
+// Another workstation deletes the record while its window is open: the save must not
+// report success over a row that is not there.
+void TestRecords::deletedMeanwhile()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, question);
+    QFETCH(bool, saveAsNew);
+
+    std::unique_ptr<RecordWindow> w;
+    std::function<int()> key;
+    QString keyColumn;
+    int oldKey = 0;
+    if (table == QLatin1String("tbUtilizadores")) {
+        auto u = std::make_unique<frmUtilizador>(m_host->cnLic());
+        u->Cliente_Main_ID = 1;
+        u->Utilizador_ID = oldKey = 2;
+        u->Load();
+        u->show();
+        u->FXPassword->setText(QStringLiteral("Novo"));
+        keyColumn = QStringLiteral("utilizador_id");
+        key = [p = u.get()] { return p->Utilizador_ID; };
+        w = std::move(u);
+    } else if (table == QLatin1String("tbClients")) {
+        auto c = computer(oldKey = 10);
+        c->FXDescrit->setText(QStringLiteral("Novo"));
+        keyColumn = QStringLiteral("posto_id");
+        key = [p = c.get()] { return p->Posto_ID; };
+        w = std::move(c);
+    } else {
+        auto e = account(oldKey = 20);
+        e->FXPassword->setText(QStringLiteral("Novo"));
+        keyColumn = QStringLiteral("email_id");
+        key = [p = e.get()] { return p->Email_ID; };
+        w = std::move(e);
+    }
+    QProcess admin;
+    admin.start(TestEnv::binaryPath(QStringLiteral("bin/orvane-admin")),
+                {QStringLiteral("query"), QStringLiteral("LicServer"),
+                 QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(table, keyColumn).arg(oldKey)});
+    QVERIFY(admin.waitForFinished(60000));
+    QCOMPARE(admin.exitCode(), 0);
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + table;
+    const int rows = value(count).toInt();
+
+    m_ui->questionAnswers.enqueue(saveAsNew);
+    w->Command2->click();
+    QVERIFY(m_reports->reports.isEmpty());
+    QCOMPARE(m_ui->calls.size(), 1);
+    QCOMPARE(m_ui->calls.first().kind, QStringLiteral("question"));
+    QCOMPARE(m_ui->calls.first().text, question);
+    QCOMPARE(m_ui->calls.first().title, w->windowTitle());
+    QCOMPARE(m_ui->busyDepth, 0);
+    if (!saveAsNew) {
+        QVERIFY(w->isVisible());
+        QCOMPARE(key(), oldKey);
+        QCOMPARE(value(count).toInt(), rows);
+        return;
+    }
+    QVERIFY(!w->isVisible());
+    QVERIFY(key() != oldKey);
+    QCOMPARE(value(count).toInt(), rows + 1);
+    const QString column =
+        table == QLatin1String("tbClients") ? QStringLiteral("descrit") : QStringLiteral("password");
+    QCOMPARE(value(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(column, table, keyColumn).arg(key()))
+                 .toString(),
+             QStringLiteral("Novo"));
 }
 
 QTEST_MAIN(TestRecords)

@@ -16,7 +16,7 @@ SqliteFile::SqliteFile(const QString &path, bool create) : m_path(path)
     const QByteArray native = QFile::encodeName(path);
     // A new file is shared by the technicians' group, never by everyone: SQLite gives its
     // journal files the same mode.
-    if (create && !QFile::exists(path)) {
+    if (create && path != QLatin1String(":memory:") && !QFile::exists(path)) {
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
         if (fd >= 0) {
             ::fchmod(fd, 0660);

@@ -12,7 +12,8 @@ namespace orvane::admin {
 // demo data) and bulk loading. Every failure throws OrvaneError with SQLite's message.
 class SqliteFile {
 public:
-    // create: make the file when missing; otherwise it must exist.
+    // create: make the file when missing; otherwise it must exist. ":memory:" is a
+    // database of this connection alone.
     SqliteFile(const QString &path, bool create);
     ~SqliteFile();
     SqliteFile(const SqliteFile &) = delete;

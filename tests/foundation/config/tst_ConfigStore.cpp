@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -65,6 +67,8 @@ private Q_SLOTS:
     void handWrittenRegistryFile();
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
+    void twoWritersLoseNothing_data();
+    void twoWritersLoseNothing();
 
 private:
     QString shadowFolder() const { return m_env->appData() + QStringLiteral("/Nextrel Software"); }
@@ -486,7 +490,7 @@ void TestConfigStore::handWrittenRegistryFile()
 void TestConfigStore::failedWriteChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("registry");
-    QTest::addColumn<bool>("shadowScratchBlocked");
+    QTest::addColumn<bool>("shadowLockBlocked");
     QTest::addColumn<bool>("adminSide"); // WriteRegistryValue, which makes missing keys
 
     const QByteArray withJunk = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Shared\\Orvane]\n"
@@ -500,19 +504,19 @@ void TestConfigStore::failedWriteChangesNothing_data()
     QTest::newRow("registry section a rewrite would merge, admin side")
         << QByteArray("[HKEY_LOCAL_MACHINE/\\SOFTWARE\\Vantora\\Shared\\Orvane]\nusername=alice\n") << false
         << true;
-    QTest::newRow("shadow scratch cannot be made, registry key missing")
+    QTest::newRow("shadow cannot be locked, registry key missing")
         << QByteArray("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantora\\Other]\nx=1\n") << true << false;
 }
 
 void TestConfigStore::failedWriteChangesNothing()
 {
     QFETCH(QByteArray, registry);
-    QFETCH(bool, shadowScratchBlocked);
+    QFETCH(bool, shadowLockBlocked);
     QFETCH(bool, adminSide);
 
-    if (shadowScratchBlocked) {
+    if (shadowLockBlocked) {
         prepareShadow("A:x=1\r\n" + line(K, "username", "old"));
-        QVERIFY(QDir().mkpath(shadowFolder() + QStringLiteral("/RegShadow.tmp")));
+        QVERIFY(QDir().mkpath(shadowFolder() + QStringLiteral("/RegShadow.lock")));
     } else {
         prepareShadow(kBlocked);
     }
@@ -527,6 +531,71 @@ void TestConfigStore::failedWriteChangesNothing()
     QVERIFY(!stored);
     QCOMPARE(readAll(m_env->registryFile()), registry);
     QCOMPARE(shadowState(), shadowBefore);
+}
+
+void TestConfigStore::twoWritersLoseNothing_data()
+{
+    QTest::addColumn<bool>("registryOnly");
+    QTest::newRow("shadow file") << false;
+    QTest::newRow("registry file") << true;
+}
+
+// Two programs saving settings at the same moment, round after round: each finds its own
+// values and the other's, the stored password and the call server stay, and the file
+// still parses. ORVANE_TEST_WRITER_ROUNDS runs longer by hand.
+void TestConfigStore::twoWritersLoseNothing()
+{
+    QFETCH(bool, registryOnly);
+    const int rounds = qEnvironmentVariableIntValue("ORVANE_TEST_WRITER_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("ORVANE_TEST_WRITER_ROUNDS")
+                           : 150;
+    const QString password = QStringLiteral("c2VjcmV0IGJ1dCBub3QgdGhpcyBvbmU=");
+    if (registryOnly) {
+        seedRegistry({K, "password", password, kKeyRdis, "Server", "callserver.local"});
+    } else {
+        prepareShadow(line(K, "password", password) + line(kKeyRdis, "Server", "callserver.local"));
+    }
+
+    QProcess writers[2];
+    for (int i = 0; i < 2; ++i) {
+        writers[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writers[i].start(test::TestEnv::binaryPath(QStringLiteral("tests/settings_writer")),
+                         {i == 0 ? "a" : "b", QString::number(rounds), registryOnly ? "registry" : "shadow"});
+    }
+    for (QProcess &p : writers) {
+        QVERIFY(p.waitForFinished(-1));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    const QString filler(60, QLatin1Char('x'));
+    QStringList lasts{"a." + QString::number(rounds - 1), "b." + QString::number(rounds - 1)};
+    if (registryOnly) {
+        const QSettings file(m_env->registryFile(), QSettings::IniFormat);
+        QCOMPARE(file.status(), QSettings::NoError);
+        QCOMPARE(file.allKeys().size(), 2 * rounds + 3);
+    } else {
+        const QByteArray bytes = readAll(shadowPath());
+        QVERIFY(!bytes.contains('\0'));
+        QVERIFY(bytes.endsWith("\r\n"));
+        const QRegularExpression entry(QStringLiteral("^HKEY_[^:\r\n]+:[^=\r\n]+=[^\r\n]*$"));
+        QList<QByteArray> lines = bytes.split('\n');
+        lines.removeLast(); // after the last line end
+        QCOMPARE(lines.size(), 2 * rounds + 3);
+        for (const QByteArray &l : lines)
+            QVERIFY2(l.endsWith('\r') && entry.match(QString::fromUtf8(l.chopped(1))).hasMatch(),
+                     l.constData());
+    }
+    const auto read = [&](const QString &key, const QString &name) {
+        return registryOnly ? ValorString(key, name).value_or(QString()) : ShadowRead(key, name);
+    };
+    QCOMPARE(read(K, "password"), password);
+    QCOMPARE(read(kKeyRdis, "Server"), QStringLiteral("callserver.local"));
+    QVERIFY2(lasts.contains(read(K, "last")), qPrintable(read(K, "last")));
+    for (const QString &tag : {QStringLiteral("a"), QStringLiteral("b")}) {
+        for (int i = 0; i < rounds; ++i)
+            QCOMPARE(read(K, tag + QLatin1Char('.') + QString::number(i)), filler + QString::number(i));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConfigStore)

@@ -48,6 +48,21 @@ Admin admin(const QStringList &arguments)
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
+// The bytes of a database another program made, in SQLite's default journal mode.
+QByteArray foreignDatabase()
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("other.db")));
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.constData(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes VALUES (1, 'x');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QFile f(QString::fromLocal8Bit(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Reads a file with SQLite alone, as another program would.
 QStringList rawRows(const QString &file, const QString &sql)
 {
@@ -376,6 +391,14 @@ private Q_SLOTS:
             QStringLiteral("INSERT INTO tbAssist_Problems (descrit) SELECT descrit FROM tbAssist_Problems "
                            "WHERE problem_id = 0"));
         QCOMPARE(rows(cn, QStringLiteral("SELECT @@IDENTITY")), QStringList{"NULL"});
+        // A refused insert inserted nothing either: the key before it must not pass for its own.
+        cn.execute(QStringLiteral("INSERT INTO tbAssist_Problems (descrit) VALUES ('tres')"));
+        QCOMPARE(rows(cn, QStringLiteral("SELECT @@IDENTITY")), QStringList{"10"});
+        QVERIFY(failureNumber([&] {
+                    cn.execute(QStringLiteral(
+                        "INSERT INTO tbAssist_Problems (problem_id, descrit) VALUES (1, 'dup')"));
+                }) != 0);
+        QCOMPARE(rows(cn, QStringLiteral("SELECT @@IDENTITY")), QStringList{"NULL"});
     }
 
     // A long text of apostrophes, as the editor's notes can be, goes in and comes back whole.
@@ -399,6 +422,7 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("text file") << QByteArray(
             "not a database, just words that fill a page of text......\n");
+        QTest::newRow("another program's SQLite database") << foreignDatabase();
     }
     void notADatabase()
     {
@@ -414,6 +438,7 @@ private Q_SLOTS:
         QString description;
         QVERIFY(failureNumber([&] { cn.open(m_db->licString()); }, &description) != 0);
         QVERIFY2(description.contains(m_db->licFile()), qPrintable(description));
+        QVERIFY2(description.contains(QStringLiteral("nada foi alterado")), qPrintable(description));
         QCOMPARE(cn.state(), Connection::Closed);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);

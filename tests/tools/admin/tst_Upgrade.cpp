@@ -1,0 +1,328 @@
+// The upgrade of files made by an earlier build, as other programs and crashes meet it.
+
+#include "foundation/db/SqliteFunctions.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnv.h"
+#include "tools/admin/Upgrade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstring>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using orvane::test::TestDatabase;
+using orvane::test::TestEnv;
+
+namespace {
+
+const char *const kRows = R"(
+INSERT INTO tbAssist_Problems (problem_id, descrit) VALUES (1, 'um'), (2, 'dois');
+INSERT INTO tbAssist (assist_id, cliente_main_id, descrit, date_reported) VALUES (7, 1, 'sete', '2026-03-05 10:00:00');
+)";
+
+// The schema as an earlier build made it: no collation, dates as text, no version.
+QString earlierSchema(const QString &name)
+{
+    QFile f(TestDatabase::schemaFile(name));
+    f.open(QIODevice::ReadOnly);
+    QString script = QString::fromUtf8(f.readAll());
+    script.replace(QStringLiteral(" COLLATE CI_AS"), QString());
+    script.replace(QStringLiteral("DATETIME,"), QStringLiteral("TEXT,"));
+    script.replace(QStringLiteral("DATETIME\n"), QStringLiteral("TEXT\n"));
+    script.replace(QStringLiteral("PRAGMA user_version = 2;"), QString());
+    return script;
+}
+
+QStringList rawRows(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QStringList rows;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        orvane::registerTsqlFunctions(db);
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        } else {
+            rows << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+QByteArray bytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run upgrade(const QString &folder)
+{
+    QProcess p;
+    p.start(TestEnv::binaryPath(QStringLiteral("bin/orvane-admin")),
+            {QStringLiteral("upgrade"), QStringLiteral("--folder"), folder});
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Another program with the file open and idle, as an OrvaneManager of the earlier build
+// left running on a workstation: it has read once and holds the file until killed.
+class Holder {
+public:
+    explicit Holder(const QString &file)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+            const char ok = 'k';
+            (void)!::write(ready[1], &ok, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char got = 0;
+        (void)!::read(ready[0], &got, 1);
+        ::close(ready[0]);
+    }
+    ~Holder()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Holder(const Holder &) = delete;
+    Holder &operator=(const Holder &) = delete;
+
+private:
+    pid_t m_pid = -1;
+};
+
+} // namespace
+
+class TestUpgrade : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void upgradesWhole();
+    void refusesAndChangesNothing_data();
+    void refusesAndChangesNothing();
+    void killedAtEachStep_data();
+    void killedAtEachStep();
+    void earlierBuildInterruptedIsPutBack();
+
+private:
+    QString lic() const { return m_folder + QStringLiteral("/Licserver.db"); }
+    QString main() const { return m_folder + QStringLiteral("/Nextrel.db"); }
+    void checkUpgraded();
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+};
+
+void TestUpgrade::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_folder = m_dir->path();
+    TestDatabase::exec(lic(), earlierSchema(QStringLiteral("licserver.sql")) + QString::fromUtf8(kRows));
+    TestDatabase::exec(main(), earlierSchema(QStringLiteral("nextrel.sql")));
+    // As the earlier build left them: readable by everyone, secrets and all.
+    for (const QString &file : {lic(), main()})
+        ::chmod(QFile::encodeName(file).constData(), 0644);
+}
+
+void TestUpgrade::cleanup()
+{
+    orvane::admin::setUpgradeStepHook({});
+    m_dir.reset();
+    m_env.reset();
+}
+
+// Both files on the current schema, every row there, checked as SQLite checks them.
+void TestUpgrade::checkUpgraded()
+{
+    for (const QString &file : {lic(), main()}) {
+        QCOMPARE(rawRows(file, "PRAGMA user_version"), QStringList{"2"});
+        QCOMPARE(rawRows(file, "PRAGMA integrity_check"), QStringList{"ok"});
+        QVERIFY(!QFile::exists(file + QStringLiteral(".upgrade")));
+    }
+    QCOMPARE(rawRows(lic(), "SELECT descrit FROM tbAssist_Problems ORDER BY problem_id"),
+             (QStringList{"um", "dois"}));
+    QCOMPARE(rawRows(lic(), "SELECT typeof(date_reported) || ' ' || date_reported FROM tbAssist"),
+             QStringList{"text 2026-03-05 10:00:00"});
+}
+
+void TestUpgrade::upgradesWhole()
+{
+    const Run run = upgrade(m_folder);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    checkUpgraded();
+    for (const QString &file : {lic(), main()}) {
+        const QString kept = file + QStringLiteral(".before-upgrade");
+        QCOMPARE(rawRows(kept,
+                         "SELECT count(*) FROM sqlite_schema WHERE name = 'tbAssist_Problems' OR name = "
+                         "'tbRDIS_Server'"),
+                 QStringList{"1"});
+        struct stat db {
+        }, copy{};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &db), 0);
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &copy), 0);
+        // The kept copy holds the same secrets: nobody but the database's own users reads it.
+        QCOMPARE(copy.st_mode & 0777, db.st_mode & 0777);
+        QCOMPARE(copy.st_mode & 0007, 0u);
+    }
+    QCOMPARE(rawRows(lic() + QStringLiteral(".before-upgrade"), "SELECT count(*) FROM tbAssist_Problems"),
+             QStringList{"2"});
+    // A second run finds nothing to do.
+    const Run again = upgrade(m_folder);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out.count(QStringLiteral("already current")), 2);
+}
+
+void TestUpgrade::refusesAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("change"); // made to Licserver.db before the upgrade
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("open in another program") << "hold"
+                                             << "in use by another program";
+    QTest::newRow("a site's own table") << "CREATE TABLE site_notes (id INTEGER, body TEXT);"
+                                        << "table site_notes";
+    QTest::newRow("a site's own column") << "ALTER TABLE tbAssist ADD COLUMN site_ref TEXT;"
+                                         << "column tbAssist.site_ref";
+    QTest::newRow("another program's database") << "foreign"
+                                                << "not one of our databases";
+}
+
+void TestUpgrade::refusesAndChangesNothing()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    std::unique_ptr<Holder> holder;
+    if (change == QLatin1String("hold")) {
+        holder = std::make_unique<Holder>(lic());
+    } else if (change == QLatin1String("foreign")) {
+        QVERIFY(QFile::remove(lic()));
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(lic()).constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    } else {
+        TestDatabase::exec(lic(), change);
+    }
+    const QByteArray licBefore = bytes(lic());
+    const QByteArray mainBefore = bytes(main());
+
+    const Run run = upgrade(m_folder);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(lic()) && run.err.contains(reason), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("nothing was changed")), qPrintable(run.err));
+    QCOMPARE(bytes(lic()), licBefore);
+    // Refused before either file was touched.
+    QCOMPARE(bytes(main()), mainBefore);
+    for (const QString &file : {lic(), main()}) {
+        QVERIFY(!QFile::exists(file + QStringLiteral(".upgrade")));
+        QVERIFY(!QFile::exists(file + QStringLiteral(".before-upgrade")));
+    }
+    if (change == QLatin1String("foreign"))
+        QVERIFY(!QFile::exists(lic() + QStringLiteral("-wal")));
+
+    // Once the other program is gone the same files upgrade.
+    if (holder) {
+        holder.reset();
+        const Run later = upgrade(m_folder);
+        QVERIFY2(later.exitCode == 0, qPrintable(later.err));
+        checkUpgraded();
+    }
+}
+
+void TestUpgrade::killedAtEachStep_data()
+{
+    QTest::addColumn<QByteArray>("step");
+    QTest::newRow("new file built") << QByteArray("built");
+    QTest::newRow("earlier file kept") << QByteArray("linked");
+    QTest::newRow("new file in place") << QByteArray("replaced");
+}
+
+// A crash at any step leaves a database under each name, and the next run finishes.
+void TestUpgrade::killedAtEachStep()
+{
+    QFETCH(QByteArray, step);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        orvane::admin::setUpgradeStepHook([step](const char *at) {
+            if (step == at)
+                ::raise(SIGKILL);
+        });
+        try {
+            orvane::admin::upgradeDatabases(m_folder);
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    for (const QString &file : {lic(), main()}) {
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(rawRows(file, "PRAGMA integrity_check"), QStringList{"ok"});
+        const QString kept = file + QStringLiteral(".before-upgrade");
+        struct stat st {};
+        if (::stat(QFile::encodeName(kept).constData(), &st) == 0)
+            QCOMPARE(st.st_mode & 0007, 0u);
+    }
+    QCOMPARE(rawRows(lic(), "SELECT count(*) FROM tbAssist_Problems"), QStringList{"2"});
+
+    const Run run = upgrade(m_folder);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    checkUpgraded();
+}
+
+// An earlier build killed between its two renames left only the kept copy.
+void TestUpgrade::earlierBuildInterruptedIsPutBack()
+{
+    const QString kept = lic() + QStringLiteral(".before-upgrade");
+    QVERIFY(QFile::rename(lic(), kept));
+    QFile half(lic() + QStringLiteral(".upgrade"));
+    QVERIFY(half.open(QIODevice::WriteOnly));
+    half.write("half a file");
+    half.close();
+
+    const Run run = upgrade(m_folder);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("is back in its place")), qPrintable(run.out));
+    checkUpgraded();
+}
+
+QTEST_GUILESS_MAIN(TestUpgrade)
+#include "tst_Upgrade.moc"
