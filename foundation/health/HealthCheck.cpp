@@ -3,6 +3,7 @@
 #include "foundation/config/ConfigStore.h"
 #include "foundation/config/TextCipher.h"
 #include "foundation/db/Definitions.h"
+#include "foundation/db/SqliteFileCheck.h"
 #include "foundation/health/JournalTotals.h"
 #include "foundation/health/SqliteReader.h"
 #include "foundation/health/StoredSettings.h"
@@ -85,18 +86,18 @@ void HealthCheck::checkFile(const QString &file, bool isLic, QList<Finding> &out
                                              : bad(name + QStringLiteral(": integrity: ") + integrity));
 
     const qint64 version = db.scalar("PRAGMA user_version");
-    if (version == kCurrentSchemaVersion)
+    if (version == kSqliteSchemaVersion)
         out << good(QStringLiteral("%1: schema version %2").arg(name).arg(version));
-    else if (version < kCurrentSchemaVersion)
+    else if (version < kSqliteSchemaVersion)
         out << bad(QStringLiteral("%1: schema version %2, this build needs %3 (orvane-admin upgrade)")
                        .arg(name)
                        .arg(version)
-                       .arg(kCurrentSchemaVersion));
+                       .arg(kSqliteSchemaVersion));
     else
         out << bad(QStringLiteral("%1: schema version %2 is newer than this build's %3")
                        .arg(name)
                        .arg(version)
-                       .arg(kCurrentSchemaVersion));
+                       .arg(kSqliteSchemaVersion));
     if (!isLic)
         return;
 

@@ -6,9 +6,6 @@
 
 namespace orvane {
 
-// The schema version the scripts of this build write (PRAGMA user_version).
-inline constexpr int kCurrentSchemaVersion = 2;
-
 // Whether the embedded databases, the settings and the machine key are sound: integrity,
 // schema version, orphan rows, totals against the journal, open counters against the
 // work lists. Read only; one finding per line, so a command line and a window show the
