@@ -78,7 +78,8 @@ bool XdgEmailClient::acceptsAddress(const QString &address)
 void XdgEmailClient::resolve(const QString &address)
 {
     if (!acceptsAddress(address))
-        throw OrvaneError(kMailUnknownRecipient, QStringLiteral("Unknown recipient: ") + address);
+        // The report of this failure leaves the machine: the address stays out of it.
+        throw OrvaneError(kMailUnknownRecipient, QStringLiteral("Unknown recipient"));
 }
 
 QString XdgEmailClient::mailtoUri(const MailMessage &message)

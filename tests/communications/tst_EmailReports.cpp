@@ -446,6 +446,8 @@ void tst_EmailReports::xdgEmailRefusesUnsafeAddresses()
     } catch (const OrvaneError &e) {
         QVERIFY(!accepted);
         QCOMPARE(e.number(), kMailUnknownRecipient);
+        // The failure goes to the error report: the customer's address stays out of it.
+        QVERIFY2(!e.description().contains(address), qPrintable(e.description()));
     }
 }
 
