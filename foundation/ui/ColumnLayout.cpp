@@ -215,28 +215,44 @@ void ColumnLayout::applyDefault()
         }
         used += header->sectionSize(c);
     }
-    double weights = 0;
-    for (auto it = m_shares.cbegin(); it != m_shares.cend(); ++it) {
-        if (!header->isSectionHidden(it.key()))
-            weights += it.value();
-    }
     const int left = std::max(0, width - used);
-    // Each free text keeps at least its whole caption; what is left beyond the captions is
-    // shared by weight.
-    int captions = 0;
+    // Shared by weight, except that each free text keeps at least its whole caption: a
+    // column below that is held there and the others share the rest by their weights.
     QHash<int, int> least;
     for (auto it = m_shares.cbegin(); it != m_shares.cend(); ++it) {
-        if (header->isSectionHidden(it.key()))
-            continue;
-        least.insert(it.key(), std::max(kMinShareWidth, captionWidth(it.key())));
-        captions += least.value(it.key());
+        if (!header->isSectionHidden(it.key()))
+            least.insert(it.key(), std::max(kMinShareWidth, captionWidth(it.key())));
     }
-    const int spare = std::max(0, left - captions);
-    for (auto it = m_shares.cbegin(); it != m_shares.cend(); ++it) {
-        if (header->isSectionHidden(it.key()) || weights <= 0)
-            continue;
-        header->resizeSection(it.key(),
-                              least.value(it.key()) + int(std::floor(spare * it.value() / weights)));
+    QHash<int, int> held;
+    // The room the columns not held share, and the sum of their weights.
+    const auto unheld = [&] {
+        std::pair<int, double> out{left, 0.0};
+        for (auto it = least.cbegin(); it != least.cend(); ++it) {
+            if (held.contains(it.key()))
+                out.first -= held.value(it.key());
+            else
+                out.second += m_shares.value(it.key());
+        }
+        return out;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        const auto [room, free] = unheld();
+        for (auto it = least.cbegin(); it != least.cend() && free > 0; ++it) {
+            if (!held.contains(it.key()) && room * m_shares.value(it.key()) / free < it.value()) {
+                held.insert(it.key(), it.value());
+                changed = true;
+            }
+        }
+    }
+    const auto [room, free] = unheld();
+    for (auto it = least.cbegin(); it != least.cend(); ++it) {
+        int size = it.value();
+        if (held.contains(it.key()))
+            size = held.value(it.key());
+        else if (free > 0)
+            size = int(std::floor(std::max(0, room) * m_shares.value(it.key()) / free));
+        header->resizeSection(it.key(), size);
     }
     m_applying = false;
 }
