@@ -48,13 +48,13 @@ Connection &licConnection(EditorHost &editor)
     return main->cnLic();
 }
 
-void cannotMail(const QString &reason)
+void cannotMail(const QString &reason, const QString &details = QString())
 {
-    QString text = QStringLiteral("Não foi possível abrir o programa de correio electrónico.");
-    if (!reason.isEmpty())
-        text += QStringLiteral("\n\n") + reason;
+    // One sentence and its reason; what the mail program said only behind "Mostrar detalhes".
+    QString text = QStringLiteral("Não foi possível abrir o programa de correio electrónico");
+    text += reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason;
     text += QStringLiteral("\n\nO relatório não foi enviado.");
-    ui().message(text, MsgIcon::Exclamation, QString::fromLatin1(kAppLabel));
+    ui().messageWithDetails(text, MsgIcon::Exclamation, QString::fromLatin1(kAppLabel), details);
 }
 
 void sendReport(EditorHost &editor, const ReportForm &form, int kind)
@@ -98,7 +98,7 @@ void sendReport(EditorHost &editor, const ReportForm &form, int kind)
     // Marked only once the mail program has the report, so a report that never reached
     // it is offered again. The technician sends or cancels there; nothing comes back.
     if (!mail.compose(message)) {
-        cannotMail(mail.lastError());
+        cannotMail(mail.lastError(), mail.lastErrorDetails());
         return;
     }
     const QString flag = EmailReport::flagStatement(kind, form.assistId);

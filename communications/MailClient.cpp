@@ -1,14 +1,13 @@
 #include "communications/MailClient.h"
 
 #include "foundation/errors/OrvaneError.h"
-#include "foundation/services/UiService.h"
+#include "foundation/services/HandOver.h"
 
-#include <QEventLoop>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -60,7 +59,7 @@ void XdgEmailClient::logon()
     // Nothing to sign on to; what matters is that a mail program can be reached.
     if (xdgEmail().isEmpty())
         throw OrvaneError(kMailLoginFailure,
-                          QStringLiteral("O programa xdg-email não foi encontrado (pacote xdg-utils)."));
+                          QStringLiteral("o programa xdg-email não foi encontrado (pacote xdg-utils)."));
 }
 
 bool XdgEmailClient::acceptsAddress(const QString &address)
@@ -79,7 +78,8 @@ bool XdgEmailClient::acceptsAddress(const QString &address)
 void XdgEmailClient::resolve(const QString &address)
 {
     if (!acceptsAddress(address))
-        throw OrvaneError(kMailUnknownRecipient, QStringLiteral("Unknown recipient: ") + address);
+        // The report of this failure leaves the machine: the address stays out of it.
+        throw OrvaneError(kMailUnknownRecipient, QStringLiteral("Unknown recipient"));
 }
 
 QString XdgEmailClient::mailtoUri(const MailMessage &message)
@@ -109,78 +109,87 @@ QStringList XdgEmailClient::arguments(const MailMessage &message)
 
 int XdgEmailClient::s_settleMs = 3000;
 
-namespace {
-
-// Mail programs handed over and still running. Held for the process's life (never killed,
-// never freed while they run) so ending OrvaneManager does not end them.
-QList<QProcess *> &handedOver()
+QString XdgEmailClient::exitReason(int exitCode)
 {
-    static auto *running = new QList<QProcess *>;
-    return *running;
+    // xdg-utils' own exit codes.
+    switch (exitCode) {
+    case 1:
+        return QStringLiteral("o pedido não foi aceite pelo xdg-email.");
+    case 3:
+        return QStringLiteral("não há nenhum programa de correio electrónico configurado.");
+    case 4:
+        return QStringLiteral(
+            "o programa de correio electrónico não abriu (xdg-email terminou com o código 4).");
+    case 5:
+        return QStringLiteral("não há permissão para abrir o programa de correio electrónico.");
+    default:
+        return QStringLiteral("xdg-email terminou com o código %1.").arg(exitCode);
+    }
 }
 
-} // namespace
+QString XdgEmailClient::withoutMessage(const QString &said, const MailMessage &message)
+{
+    // What xdg-email says may repeat its whole command line: the report, its subject and
+    // the addresses. None of that goes into a box or a report of the failure.
+    QStringList secrets{message.subject};
+    for (const MailRecipient &r : message.recipients)
+        secrets << r.address;
+    for (const QString &line : message.body.split(QRegularExpression(QStringLiteral("[\\r\\n]+"))))
+        if (line.trimmed().size() >= 4)
+            secrets << line.trimmed();
+    static const QRegularExpression encoded(QStringLiteral("%[0-9A-Fa-f]{2}"));
+    static const QRegularExpression address(QStringLiteral("\\S@\\S"));
+    constexpr int kMaxLines = 12;
+    QStringList kept;
+    for (const QString &raw : said.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.contains(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+            line.contains(encoded) || line.contains(address))
+            continue;
+        if (std::any_of(secrets.cbegin(), secrets.cend(), [&line](const QString &secret) {
+                return !secret.isEmpty() && line.contains(secret, Qt::CaseInsensitive);
+            }))
+            continue;
+        if (!kept.contains(line))
+            kept << line;
+    }
+    if (kept.size() > kMaxLines)
+        kept = kept.mid(kept.size() - kMaxLines); // its last words say why
+    return kept.join(u'\n');
+}
 
 bool XdgEmailClient::compose(const MailMessage &message)
 {
     m_error.clear();
+    m_details.clear();
     const QString program = xdgEmail();
     if (program.isEmpty()) {
-        m_error = QStringLiteral("O programa xdg-email não foi encontrado (pacote xdg-utils).");
+        m_error = QStringLiteral("o programa xdg-email não foi encontrado (pacote xdg-utils).");
         return false;
     }
     for (const MailRecipient &r : message.recipients) {
         if (!acceptsAddress(r.address)) {
-            m_error = QStringLiteral("Endereço não aceite: ") + r.address;
+            m_error = QStringLiteral("o endereço de um dos destinatários não é válido.");
             return false;
         }
     }
-    // Never parented nor deleted while it runs: ending OrvaneManager must not end the
-    // mail program that xdg-email may still be waiting on.
-    auto *process = new QProcess;
-    process->setProgram(program);
-    process->setArguments(arguments(message));
-    process->setStandardOutputFile(QProcess::nullDevice());
-    QEventLoop wait;
-    QTimer settle;
-    settle.setSingleShot(true);
-    QObject::connect(&settle, &QTimer::timeout, &wait, &QEventLoop::quit);
-    QObject::connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
-    QObject::connect(process, &QProcess::errorOccurred, &wait, [&wait](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            wait.quit();
-    });
-    BusyCursor busy;
-    process->start();
-    settle.start(s_settleMs);
-    if (process->state() != QProcess::NotRunning)
-        wait.exec();
-
-    if (process->state() != QProcess::NotRunning) {
-        // Still there: the mail program is up. Nothing more is read from it.
-        handedOver().append(process);
-        QObject::connect(process, &QProcess::finished, process, [process] {
-            handedOver().removeOne(process);
-            process->deleteLater();
-        });
-        process->closeReadChannel(QProcess::StandardError);
+    const HandOverOutcome outcome = handOver(program, arguments(message), s_settleMs);
+    if (outcome.ok())
         return true;
+    switch (outcome.kind) {
+    case HandOverOutcome::FailedToStart:
+        m_error = QStringLiteral("o programa xdg-email não pôde ser iniciado.");
+        m_details = outcome.startError;
+        break;
+    case HandOverOutcome::Ended:
+        m_error = outcome.crashed ? QStringLiteral("o programa xdg-email terminou de forma anormal.")
+                                  : exitReason(outcome.exitCode);
+        m_details = withoutMessage(QString::fromLocal8Bit(outcome.standardError), message);
+        break;
+    case HandOverOutcome::StillRunning:
+        break;
     }
-    const bool ok = process->error() != QProcess::FailedToStart &&
-                    process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    if (!ok) {
-        const QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
-        if (process->error() == QProcess::FailedToStart)
-            m_error = process->errorString();
-        else if (!said.isEmpty())
-            m_error = said;
-        else if (process->exitCode() == 3)
-            m_error = QStringLiteral("Não há nenhum programa de correio electrónico configurado.");
-        else
-            m_error = QStringLiteral("xdg-email terminou com o código %1.").arg(process->exitCode());
-    }
-    process->deleteLater();
-    return ok;
+    return false;
 }
 
 } // namespace orvane

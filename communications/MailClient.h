@@ -37,7 +37,11 @@ public:
     // Opens the compose window; false when that could not be done, with the reason in
     // lastError(). What the user then does in that window is not seen here.
     virtual bool compose(const MailMessage &message) = 0;
+    // The reason, as the end of a sentence ("não há nenhum programa ... configurado."),
+    // and what the mail program said about it, for those who mend it. Neither carries the
+    // message or its addresses.
     virtual QString lastError() const { return {}; }
+    virtual QString lastErrorDetails() const { return {}; }
 };
 
 MailClient &mailClient();
@@ -57,6 +61,7 @@ public:
     void resolve(const QString &address) override;
     bool compose(const MailMessage &message) override;
     QString lastError() const override { return m_error; }
+    QString lastErrorDetails() const override { return m_details; }
 
     // How long xdg-email is watched for a failure before the mail program counts as open:
     // it ends at once when it finds no mail program, and may stay for as long as the
@@ -69,9 +74,14 @@ public:
     // One plain address: a dot-atom local part (RFC 5322) and a host name, without what
     // would change the URI's meaning ("?", "&", ",", quotes, blanks, line breaks).
     static bool acceptsAddress(const QString &address);
+    // The reason for one of xdg-email's exit codes.
+    static QString exitReason(int exitCode);
+    // What xdg-email said, without the lines that repeat the message or an address.
+    static QString withoutMessage(const QString &said, const MailMessage &message);
 
 private:
     QString m_error;
+    QString m_details;
 };
 
 } // namespace orvane

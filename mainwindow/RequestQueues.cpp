@@ -62,6 +62,8 @@ RequestQueues::RequestQueues(MainHost &host, std::function<bool()> connected, QW
     m_columns->setFixed(2, QStringLiteral("0 000"));
     m_columns->setFixed(7, QStringLiteral("Pendente em terceiros"));
     m_columns->setFixed(8, date);
+    // Open requests have no closing date: in their queues the column keeps only its caption.
+    m_columns->setNarrowWhenEmpty(8);
     m_columns->setFixed(9, QStringLiteral("nnnnnnnnnn"));
     m_columns->setShare(3, 0.3);
     m_columns->setShare(4, 0.2);

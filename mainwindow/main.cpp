@@ -1,5 +1,6 @@
 #include "communications/Install.h"
 #include "customers/Install.h"
+#include "foundation/ui/PortugueseLocale.h"
 #include "foundation/ui/WidgetUi.h"
 #include "foundation/ui/frmServerDialog.h"
 #include "mainwindow/frmMain.h"
@@ -14,6 +15,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Before any window: each widget takes the locale in force when it is made.
+    orvane::applyPortugueseLocale();
     QApplication::setApplicationName(QStringLiteral("OrvaneManager"));
     QApplication::setOrganizationName(QStringLiteral("Vantora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vantora.OrvaneManager"));

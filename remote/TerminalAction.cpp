@@ -6,12 +6,12 @@
 #include "foundation/ui/EditorHost.h"
 #include "foundation/ui/MainHost.h"
 #include "remote/TerminalPlan.h"
+#include "remote/TerminalTools.h"
 #include "remote/frmPedidoTerminal.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QRadioButton>
-#include <QStandardPaths>
 
 namespace orvane {
 
@@ -25,11 +25,25 @@ QString &folderOverride()
 
 constexpr int kErrFileNotFound = 53;
 
-// The launcher only passes the session on to FreeRDP; without it the launcher would end at
-// once with a line on a terminal nobody sees.
-bool rdpClientInstalled()
+// Why the chosen program cannot be started, or empty text when it can.
+QString missingProgram(TerminalTool tool, const QString &program)
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("xfreerdp")).isEmpty();
+    if (tool == TerminalTool::Rdp) {
+        if (!TerminalTools::rdpClientInstalled())
+            return kRdpClientMissing;
+        if (!TerminalTools::installed(program))
+            return QStringLiteral("Não é possível iniciar a ligação por Remote Desktop (RDP): o programa "
+                                  "LaunchRDP não foi encontrado (") +
+                   program + QStringLiteral(").\n\nReinstale o Orvane Manager.");
+        return {};
+    }
+    if (!TerminalTools::installed(program))
+        return QStringLiteral("Não é possível iniciar o controlo remoto: o programa de controlo remoto não "
+                              "foi encontrado neste computador (") +
+               program +
+               QStringLiteral(").\n\nIndique o programa na definição RemoteControlClient ou escolha "
+                              "Remote Desktop (RDP).");
+    return {};
 }
 
 } // namespace
@@ -61,7 +75,13 @@ void Command6_Click(EditorHost &editor)
         BusyCursor busy;
         const CustomerCredentials customer = CustomerCredentials::read(cn, editor.clienteMainId());
 
+        const RemoteSettings settings = RemoteSettings::load();
+        const TerminalTools tools = TerminalTools::find(settings, applicationFolder());
+
         frmPedidoTerminal dialog(window);
+        // Remote Desktop first only where it can work and the other program cannot.
+        if (tools.remoteDesktop && !tools.remoteControl)
+            dialog.chooseRemoteDesktop();
         dialog.Cliente_Main_ID = editor.clienteMainId();
         dialog.setConnection(&cn);
         dialog.FXUtilizador_ID->addItem(users->currentText(), users->currentData());
@@ -82,13 +102,15 @@ void Command6_Click(EditorHost &editor)
         choice.administrator = chosenId == 0;
         const WorkstationCredentials station =
             WorkstationCredentials::read(cn, chosenId, users->currentData().toInt());
-        const TerminalLaunch launch =
-            planTerminal(choice, customer, station, RemoteSettings::load(), applicationFolder());
+        const TerminalLaunch launch = planTerminal(choice, customer, station, settings, applicationFolder());
 
         const QString title = QString::fromLatin1(kAppLabel);
-        if (choice.tool == TerminalTool::Rdp && !launch.program.isEmpty() && !rdpClientInstalled()) {
-            ui().message(kRdpClientMissing, MsgIcon::Exclamation, title);
-            return;
+        if (!launch.program.isEmpty()) {
+            const QString missing = missingProgram(choice.tool, launch.program);
+            if (!missing.isEmpty()) {
+                ui().message(missing, MsgIcon::Exclamation, title);
+                return;
+            }
         }
         for (const QString &text : launch.messages)
             ui().message(text, MsgIcon::Information, title);

@@ -3,6 +3,7 @@
 #include "foundation/db/Connection.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace orvane {
 
@@ -144,7 +145,12 @@ WorkstationCredentials WorkstationCredentials::read(Connection &cn, int chosenId
 
 QString rdpLauncherPath(const QString &appFolder)
 {
-    return QDir(appFolder).filePath(QStringLiteral("LaunchRDP"));
+    // Beside the program in the build tree; installed, among the helpers users do not call.
+    const QString beside = QDir(appFolder).filePath(QStringLiteral("LaunchRDP"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString helper = QDir::cleanPath(appFolder + QStringLiteral("/../libexec/orvane/LaunchRDP"));
+    return QFileInfo::exists(helper) ? helper : beside;
 }
 
 TerminalLaunch planTerminal(const TerminalChoice &choice, const CustomerCredentials &c,

@@ -55,6 +55,8 @@ TerminalLaunch planTerminal(const TerminalChoice &choice, const CustomerCredenti
                             const WorkstationCredentials &station, const RemoteSettings &settings,
                             const QString &appFolder);
 
+// LaunchRDP beside the program, else in the helpers' folder of the installed tree
+// (<prefix>/libexec/orvane); the first when neither is there.
 QString rdpLauncherPath(const QString &appFolder);
 
 } // namespace orvane

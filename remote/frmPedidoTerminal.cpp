@@ -140,6 +140,12 @@ frmPedidoTerminal::frmPedidoTerminal(QWidget *owner) : QDialog(owner)
 
 frmPedidoTerminal::~frmPedidoTerminal() = default;
 
+void frmPedidoTerminal::chooseRemoteDesktop()
+{
+    Option5->setChecked(true);
+    Option5_Click();
+}
+
 void frmPedidoTerminal::Option4_Click()
 {
     FXUtilizador_ID_DameWare->setEnabled(true);

@@ -35,6 +35,9 @@ public:
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
 
+    // Starts with Remote Desktop chosen rather than the remote-control program.
+    void chooseRemoteDesktop();
+
     void Option4_Click();
     void Option5_Click();
     void FXUtilizador_ID_GotFocus();

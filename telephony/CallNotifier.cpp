@@ -49,9 +49,11 @@ void CallNotifier::notifyCall(const QString &callKey, const QString &number, con
                       {QStringLiteral("urgency"), QVariant::fromValue(uchar(2))}};
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    // One notification at a time: a new call replaces the last one.
-    call << QStringLiteral("OrvaneManager") << m_lastId << kDesktopId << summary << trimmedName << actions
-         << hints << kNoExpiry;
+    // One notification per call, never replacing another: a desktop may still show the
+    // older one, and its actions must stay about its own caller.
+    constexpr uint kReplacesNone = 0;
+    call << QStringLiteral("OrvaneManager") << kReplacesNone << kDesktopId << summary << trimmedName
+         << actions << hints << kNoExpiry;
     // Never a blocking call: the service may be slow, and the window must go on.
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, callKey] {
@@ -59,9 +61,7 @@ void CallNotifier::notifyCall(const QString &callKey, const QString &number, con
         const QDBusPendingReply<uint> reply = *watcher;
         if (reply.isError())
             return;
-        m_calls.remove(m_lastId);
-        m_lastId = reply.value();
-        m_calls.insert(m_lastId, callKey);
+        m_calls.insert(reply.value(), callKey);
     });
 }
 
@@ -85,8 +85,6 @@ void CallNotifier::ActivationToken(uint id, const QString &token)
 void CallNotifier::NotificationClosed(uint id, uint)
 {
     m_calls.remove(id);
-    if (id == m_lastId)
-        m_lastId = 0;
 }
 
 } // namespace orvane

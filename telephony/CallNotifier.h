@@ -39,7 +39,6 @@ private Q_SLOTS:
 private:
     QDBusConnection m_bus;
     QHash<uint, QString> m_calls; // notification id -> call key
-    uint m_lastId = 0;
 };
 
 } // namespace orvane

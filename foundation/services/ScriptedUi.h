@@ -18,12 +18,15 @@ public:
         MsgIcon icon = MsgIcon::None;
         QStringList arguments; // program arguments for "start"
         QByteArray input;      // standard input given to a "start"
+        QString details;       // a message's details
     };
 
     ScriptedUi();           // installs itself
     ~ScriptedUi() override; // uninstalls itself
 
     void message(const QString &text, MsgIcon icon, const QString &title) override;
+    void messageWithDetails(const QString &text, MsgIcon icon, const QString &title,
+                            const QString &details) override;
     bool question(const QString &text, MsgIcon icon, const QString &title, bool defaultYes) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override;

@@ -39,6 +39,12 @@ bool UiService::startProgramWithInput(const QString &, const QStringList &, cons
     return false;
 }
 
+void UiService::messageWithDetails(const QString &text, MsgIcon icon, const QString &title,
+                                   const QString &details)
+{
+    message(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details, icon, title);
+}
+
 bool UiService::offer(const QString &text, MsgIcon icon, const QString &title, const QString &)
 {
     return question(text, icon, title, true);

@@ -19,6 +19,10 @@ public:
 
     // A message box with only an OK button.
     virtual void message(const QString &text, MsgIcon icon, const QString &title) = 0;
+    // The same with details for those who mend the fault, shown only on request ("Mostrar
+    // detalhes"). By default they follow the text.
+    virtual void messageWithDetails(const QString &text, MsgIcon icon, const QString &title,
+                                    const QString &details);
     // A Yes/No question; true means Yes.
     virtual bool question(const QString &text, MsgIcon icon, const QString &title, bool defaultYes) = 0;
     // A message with one more button beside OK that offers a follow-up (for example

@@ -3,6 +3,7 @@
 #include "foundation/config/ConfigStore.h"
 #include "foundation/ui/ReportList.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -52,6 +53,21 @@ ColumnLayout::ColumnLayout(ReportList *list, const QString &name) : QObject(list
     });
     m_viewport = list->viewport();
     m_viewport->installEventFilter(this);
+    // A column that empties or fills changes the default layout.
+    if (QAbstractItemModel *model = list->model()) {
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (!m_narrowWhenEmpty.isEmpty())
+                scheduleFit();
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+            if (!m_narrowWhenEmpty.isEmpty())
+                scheduleFit();
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+            if (!m_narrowWhenEmpty.isEmpty())
+                scheduleFit();
+        });
+    }
 }
 
 QString ColumnLayout::userKey(const QString &user)
@@ -69,6 +85,47 @@ void ColumnLayout::setFixed(int column, const QString &sample)
 void ColumnLayout::setShare(int column, double weight)
 {
     m_shares.insert(column, weight);
+}
+
+void ColumnLayout::setNarrowWhenEmpty(int column)
+{
+    m_narrowWhenEmpty.insert(column);
+}
+
+bool ColumnLayout::emptyColumn(int column) const
+{
+    // An empty list says nothing: its columns keep their room for the rows to come.
+    const int rows = m_list->rowCount();
+    if (rows == 0)
+        return false;
+    for (int row = 0; row < rows; ++row) {
+        if (!m_list->text(row, column).trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+int ColumnLayout::captionWidth(int column) const
+{
+    // What the header needs for the whole caption and its sort arrow.
+    return m_list->header()->sectionSizeHint(column);
+}
+
+void ColumnLayout::scheduleFit()
+{
+    if (!m_default || m_fitPending)
+        return;
+    // After the window has finished its own resize or the list its filling, so that a share
+    // of the window's growth given to the columns meanwhile is replaced.
+    m_fitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPending = false;
+            if (m_default)
+                applyDefault();
+        },
+        Qt::QueuedConnection);
 }
 
 void ColumnLayout::setUser(const QString &user)
@@ -149,23 +206,53 @@ void ColumnLayout::applyDefault()
         if (header->isSectionHidden(c) || m_shares.contains(c))
             continue;
         if (m_fixed.contains(c)) {
-            const int content = metrics.horizontalAdvance(m_fixed.value(c));
-            const int caption = metrics.horizontalAdvance(m_list->headerText(c));
-            header->resizeSection(c, std::max(content, caption) + kCellMargins + (c == 0 ? kIconRoom : 0));
+            const int caption =
+                std::max(metrics.horizontalAdvance(m_list->headerText(c)) + kCellMargins, captionWidth(c));
+            const int content = metrics.horizontalAdvance(m_fixed.value(c)) + kCellMargins;
+            const bool empty = m_narrowWhenEmpty.contains(c) && emptyColumn(c);
+            header->resizeSection(c,
+                                  (empty ? caption : std::max(content, caption)) + (c == 0 ? kIconRoom : 0));
         }
         used += header->sectionSize(c);
     }
-    double weights = 0;
+    const int left = std::max(0, width - used);
+    // Shared by weight, except that each free text keeps at least its whole caption: a
+    // column below that is held there and the others share the rest by their weights.
+    QHash<int, int> least;
     for (auto it = m_shares.cbegin(); it != m_shares.cend(); ++it) {
         if (!header->isSectionHidden(it.key()))
-            weights += it.value();
+            least.insert(it.key(), std::max(kMinShareWidth, captionWidth(it.key())));
     }
-    const int left = std::max(0, width - used);
-    for (auto it = m_shares.cbegin(); it != m_shares.cend(); ++it) {
-        if (header->isSectionHidden(it.key()) || weights <= 0)
-            continue;
-        header->resizeSection(it.key(),
-                              std::max(kMinShareWidth, int(std::floor(left * it.value() / weights))));
+    QHash<int, int> held;
+    // The room the columns not held share, and the sum of their weights.
+    const auto unheld = [&] {
+        std::pair<int, double> out{left, 0.0};
+        for (auto it = least.cbegin(); it != least.cend(); ++it) {
+            if (held.contains(it.key()))
+                out.first -= held.value(it.key());
+            else
+                out.second += m_shares.value(it.key());
+        }
+        return out;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        const auto [room, free] = unheld();
+        for (auto it = least.cbegin(); it != least.cend() && free > 0; ++it) {
+            if (!held.contains(it.key()) && room * m_shares.value(it.key()) / free < it.value()) {
+                held.insert(it.key(), it.value());
+                changed = true;
+            }
+        }
+    }
+    const auto [room, free] = unheld();
+    for (auto it = least.cbegin(); it != least.cend(); ++it) {
+        int size = it.value();
+        if (held.contains(it.key()))
+            size = held.value(it.key());
+        else if (free > 0)
+            size = int(std::floor(std::max(0, room) * m_shares.value(it.key()) / free));
+        header->resizeSection(it.key(), size);
     }
     m_applying = false;
 }
@@ -209,19 +296,8 @@ QMenu *ColumnLayout::headerMenu(QWidget *parent)
 
 bool ColumnLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_viewport && event->type() == QEvent::Resize && m_default && !m_fitPending) {
-        // The default layout fits the list at every width. After the window has finished its
-        // own resize, so that a share of its growth given to the columns meanwhile is replaced.
-        m_fitPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_fitPending = false;
-                if (m_default)
-                    applyDefault();
-            },
-            Qt::QueuedConnection);
-    }
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        scheduleFit(); // the default layout fits the list at every width
     return QObject::eventFilter(watched, event);
 }
 

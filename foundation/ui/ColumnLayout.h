@@ -29,6 +29,10 @@ public:
     void setFixed(int column, const QString &sample);
     // A column that shares what the fixed ones leave, by weight.
     void setShare(int column, double weight);
+    // A fixed column that is often empty in a list (a closing date among open requests):
+    // while no row has a text there it keeps only its caption's width, and the free texts
+    // get the rest.
+    void setNarrowWhenEmpty(int column);
 
     // The user whose layout is kept; restores it, or the default when none is stored.
     void setUser(const QString &user);
@@ -51,6 +55,9 @@ private:
     void applyDefault();
     bool restore(const QByteArray &state);
     void changedByUser();
+    void scheduleFit();
+    bool emptyColumn(int column) const;
+    int captionWidth(int column) const;
 
     ReportList *m_list;
     // The list's viewport is destroyed inside the list's destructor, and sends its last events
@@ -61,6 +68,7 @@ private:
     QHash<int, QString> m_fixed;
     QHash<int, double> m_shares;
     QSet<int> m_alwaysHidden;
+    QSet<int> m_narrowWhenEmpty;
     QByteArray m_defaultOrder; // the header's state before any change
     bool m_default = true;
     bool m_fitPending = false;

@@ -1,5 +1,7 @@
 #include "foundation/ui/ReportListModel.h"
 
+#include "foundation/sqltext/ValueText.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QLocale>
@@ -35,9 +37,11 @@ std::optional<double> numberValue(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    // As the lists show numbers: the user's group separators and decimal point.
+    // As the lists show numbers: the grouping of our own display forms (the locale's own,
+    // a no-break space in Portuguese, is not what they write) and the decimal point.
     const QLocale locale;
     QString plain = t;
+    plain.remove(groupSeparator());
     plain.remove(locale.groupSeparator());
     plain.replace(locale.decimalPoint(), QStringLiteral("."));
     bool ok = false;

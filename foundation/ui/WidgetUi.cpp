@@ -1,5 +1,7 @@
 #include "foundation/ui/WidgetUi.h"
 
+#include "foundation/services/HandOver.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -10,9 +12,14 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpacerItem>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,6 +90,93 @@ void prepare(QMessageBox &box, bool onTop)
     fitTitle(box);
 }
 
+// The details button names itself anew each time it is pressed, through Qt's catalogue.
+class BoxTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QMessageBox") != 0)
+            return {};
+        if (qstrcmp(source, "Show Details...") == 0)
+            return QStringLiteral("Mostrar detalhes…");
+        if (qstrcmp(source, "Hide Details...") == 0)
+            return QStringLiteral("Ocultar detalhes…");
+        return {};
+    }
+};
+
+void installBoxTexts()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = QCoreApplication::installTranslator(new BoxTexts(QCoreApplication::instance()));
+}
+
+// Room kept below a box for the window manager's title bar and frame, and above it for
+// the details once shown.
+constexpr int kFrameAllowance = 60;
+constexpr int kDetailsRoom = 140;
+
+// The first `length` characters of the text, ended at a line break when one is near.
+QString shortened(const QString &text, qsizetype length)
+{
+    QString head = text.left(length);
+    const qsizetype lineEnd = head.lastIndexOf(u'\n');
+    if (lineEnd > length / 2)
+        head.truncate(lineEnd);
+    return head.trimmed() + QStringLiteral(" …");
+}
+
+// A message box never taller than its screen: a text that would make it so is cut, and
+// shown whole behind "Mostrar detalhes".
+class FittedBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!m_fitted) {
+            m_fitted = true;
+            fitScreen();
+        }
+    }
+
+private:
+    void fitScreen()
+    {
+        const QScreen *shownOn = screen();
+        if (!shownOn)
+            return;
+        const QRect available = shownOn->availableGeometry();
+        const int room = available.height() - kFrameAllowance;
+        if (minimumHeight() > room - (detailedText().isEmpty() ? 0 : kDetailsRoom)) {
+            const QString full = text();
+            const QString details = detailedText();
+            setDetailedText(details.isEmpty() ? full : full + QStringLiteral("\n\n") + details);
+            // The box sizes itself to its text at each change: the longest head that fits.
+            qsizetype fits = 0;
+            qsizetype tooLong = full.size();
+            while (tooLong - fits > 1) {
+                const qsizetype middle = (fits + tooLong) / 2;
+                setText(shortened(full, middle));
+                (minimumHeight() <= room - kDetailsRoom ? fits : tooLong) = middle;
+            }
+            setText(shortened(full, fits));
+        }
+        // Whole on the screen, whatever the window it is centred on.
+        const QSize size = frameGeometry().size().boundedTo(available.size());
+        move(std::clamp(x(), available.left(), available.right() + 1 - size.width()),
+             std::clamp(y(), available.top(), available.bottom() + 1 - size.height()));
+    }
+
+    bool m_fitted = false;
+};
+
 } // namespace
 
 int installPortugueseTranslation()
@@ -102,7 +196,12 @@ int installPortugueseTranslation()
     return loaded;
 }
 
-WidgetUi::WidgetUi() = default;
+int WidgetUi::s_openSettleMs = 3000;
+
+WidgetUi::WidgetUi()
+{
+    installBoxTexts();
+}
 
 WidgetUi::~WidgetUi()
 {
@@ -112,15 +211,23 @@ WidgetUi::~WidgetUi()
 
 void WidgetUi::message(const QString &text, MsgIcon icon, const QString &title)
 {
-    QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::Ok, QApplication::activeWindow());
+    messageWithDetails(text, icon, title, QString());
+}
+
+void WidgetUi::messageWithDetails(const QString &text, MsgIcon icon, const QString &title,
+                                  const QString &details)
+{
+    FittedBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::Ok, QApplication::activeWindow());
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     prepare(box, m_boxesOnTop);
     box.exec();
 }
 
 bool WidgetUi::question(const QString &text, MsgIcon icon, const QString &title, bool defaultYes)
 {
-    QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
+    FittedBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::Yes | QMessageBox::No,
+                  QApplication::activeWindow());
     prepare(box, m_boxesOnTop);
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -128,8 +235,7 @@ bool WidgetUi::question(const QString &text, MsgIcon icon, const QString &title,
 
 bool WidgetUi::offer(const QString &text, MsgIcon icon, const QString &title, const QString &actionText)
 {
-    QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    FittedBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton *action = box.addButton(actionText, QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Ok);
     prepare(box, m_boxesOnTop);
@@ -165,7 +271,14 @@ bool WidgetUi::openDocument(const QString &pathOrUrl)
     const QFileInfo file(pathOrUrl);
     const QUrl url = file.exists() ? QUrl::fromLocalFile(file.absoluteFilePath())
                                    : QUrl::fromUserInput(pathOrUrl, QDir::currentPath());
-    return url.isValid() && QDesktopServices::openUrl(url);
+    if (!url.isValid())
+        return false;
+    // xdg-open starts fine and then ends with an error when the desktop has no program for
+    // the document: only its exit status tells.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    return handOver(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString()}, s_openSettleMs).ok();
 }
 
 bool WidgetUi::startProgram(const QString &program, const QStringList &arguments)

@@ -12,6 +12,8 @@ public:
     ~WidgetUi() override;
 
     void message(const QString &text, MsgIcon icon, const QString &title) override;
+    void messageWithDetails(const QString &text, MsgIcon icon, const QString &title,
+                            const QString &details) override;
     bool question(const QString &text, MsgIcon icon, const QString &title, bool defaultYes) override;
     bool offer(const QString &text, MsgIcon icon, const QString &title, const QString &actionText) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
@@ -23,6 +25,9 @@ public:
     void setBusy(bool busy) override;
 
     int busyDepth() const { return m_busyDepth; }
+    // How long the desktop's opener is watched for a failure before the document counts
+    // as open.
+    static int s_openSettleMs;
     // Message boxes above every window: for a program whose own windows stay on top.
     void setBoxesOnTop(bool on) { m_boxesOnTop = on; }
 

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void xdgEmailMissingIsALogonFailure();
     void xdgEmailOutcome_data();
     void xdgEmailOutcome();
+    void mailFailureKeepsTheReportOutOfTheMessage();
 
 private:
     QString flags(int assistId);
@@ -445,6 +446,8 @@ void tst_EmailReports::xdgEmailRefusesUnsafeAddresses()
     } catch (const OrvaneError &e) {
         QVERIFY(!accepted);
         QCOMPARE(e.number(), kMailUnknownRecipient);
+        // The failure goes to the error report: the customer's address stays out of it.
+        QVERIFY2(!e.description().contains(address), qPrintable(e.description()));
     }
 }
 
@@ -472,9 +475,9 @@ void tst_EmailReports::xdgEmailOutcome_data()
 
     QTest::newRow("no mail program")
         << QByteArray("echo 'xdg-email: no method available for opening mailto' >&2; exit 3") << false
-        << "xdg-email: no method available for opening mailto";
+        << "não há nenhum programa de correio electrónico configurado";
     QTest::newRow("fails without a word")
-        << QByteArray("exit 4") << false << "xdg-email terminou com o código 4.";
+        << QByteArray("exit 4") << false << "xdg-email terminou com o código 4";
     QTest::newRow("mail program started and gone") << QByteArray("exit 0") << true << "";
     // xdg-email waits on the mail program it started.
     QTest::newRow("mail program still open") << QByteArray("exec sleep 5") << true << "";
@@ -512,6 +515,46 @@ void tst_EmailReports::xdgEmailOutcome()
         QCOMPARE(m_ui->messages().size(), 1);
         QVERIFY2(m_ui->messages().first().contains(reason), qPrintable(m_ui->messages().first()));
     }
+}
+
+void tst_EmailReports::mailFailureKeepsTheReportOutOfTheMessage()
+{
+    // As xdg-email talks when it finds no mail program: its whole command line, the encoded
+    // report and the addresses included, again and again.
+    QTemporaryDir bin;
+    QFile fake(bin.filePath(QStringLiteral("xdg-email")));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\n"
+               "i=0; while [ $i -lt 30 ]; do echo \"+ exec_mailto $*\" >&2; "
+               "echo \"to rosa@messenger.pt cc geral@farmacia.pt\" >&2; i=$((i+1)); done\n"
+               "echo 'xdg-email: no method available for opening mailto' >&2\n"
+               "exit 3\n");
+    fake.close();
+    fake.setPermissions(fake.permissions() | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+
+    XdgEmailClient client;
+    setMailClient(&client);
+    Command9_Click(*m_editor, 0);
+    setMailClient(m_mail);
+
+    QCOMPARE(m_ui->messages().size(), 1);
+    const QString text = m_ui->messages().first();
+    for (const char *customerData : {"@", "rosa", "farmacia", "mailto", "Impressora", "%"})
+        QVERIFY2(!text.contains(QLatin1String(customerData), Qt::CaseInsensitive), qPrintable(text));
+    QVERIFY2(text.count(u'\n') <= 4, qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("programa de correio electrónico")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("não há nenhum programa de correio electrónico configurado")),
+             qPrintable(text));
+    QCOMPARE(flags(1234), QStringLiteral("/"));
+
+    // What xdg-email said is kept for whoever mends it, without the report or an address.
+    const QString details = m_ui->calls.first().details;
+    QVERIFY2(details.contains(QStringLiteral("no method available")), qPrintable(details));
+    for (const char *customerData : {"@", "rosa", "farmacia", "mailto:", "Impressora", "%", "PA: N"})
+        QVERIFY2(!details.contains(QLatin1String(customerData), Qt::CaseInsensitive), qPrintable(details));
 }
 
 QTEST_MAIN(tst_EmailReports)

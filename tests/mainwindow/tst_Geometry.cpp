@@ -67,6 +67,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void fits_data();
     void fits();
+    void readableAt1280();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -168,6 +169,42 @@ void TestGeometry::fits()
         QVERIFY(w.ListView4()->width() > 800);
         QVERIFY(w.ListView1()->width() > 1200);
     }
+}
+
+void TestGeometry::readableAt1280()
+{
+    frmMain &w = *m_window;
+    w.resize(1280, 720);
+    w.selectTab(1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    // A caption is cut only when nothing else helps, and then it is still there to read.
+    auto *tabs = qobject_cast<CountedTabBar *>(w.TabStrip1());
+    QVERIFY(tabs);
+    QStringList cut;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->shownText(i).replace(u'\n', u' ') == tabs->tabText(i))
+            continue; // whole, on one line or two
+        cut << tabs->tabText(i);
+        QCOMPARE(tabs->tabToolTip(i), tabs->tabText(i));
+        QCOMPARE(tabs->accessibleTabName(i), tabs->tabText(i));
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+
+    // The free texts' captions are whole; the closing date, empty in an open queue, gives
+    // them its room.
+    ReportList *list = w.ListView2();
+    QHeaderView *header = list->header();
+    for (int column : {3, 5, 6})
+        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                 qPrintable(QStringLiteral("%1: %2 < %3")
+                                .arg(list->headerText(column))
+                                .arg(header->sectionSize(column))
+                                .arg(header->sectionSizeHint(column))));
+    const QFontMetrics metrics(list->font());
+    QVERIFY(header->sectionSize(8) < metrics.horizontalAdvance(QStringLiteral("11-12-2026 17:30:00")));
+    QVERIFY(header->length() <= list->viewport()->width());
 }
 
 QTEST_MAIN(TestGeometry)

@@ -6,6 +6,7 @@
 #include "remote/Install.h"
 #include "remote/RemoteSettings.h"
 #include "remote/TerminalAction.h"
+#include "remote/TerminalPlan.h"
 #include "remote/frmPedidoTerminal.h"
 #include "tests/remote/FakeEditor.h"
 #include "tests/support/TestDatabase.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -88,6 +90,12 @@ private Q_SLOTS:
     void rdpClientMissing();
     void dialogBehaviour();
     void realLauncherGetsPasswordOnStandardInput();
+    void preselectsWhatIsInstalled_data();
+    void preselectsWhatIsInstalled();
+    void missingProgramIsTold_data();
+    void missingProgramIsTold();
+    void launcherBesideTheProgramOrInLibexec_data();
+    void launcherBesideTheProgramOrInLibexec();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -101,7 +109,26 @@ private:
     int m_dialogsShown = 0;
 
     void answerWith(const Choice &c);
+    QString remoteControlClient() const;
 };
+
+namespace {
+void writeProgram(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexit 0\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+} // namespace
+
+QString TestTerminal::remoteControlClient() const
+{
+    return QDir(m_env->programFiles())
+        .filePath(QStringLiteral("DameWare Development/DameWare Mini Remote Control/dwrcc.exe"));
+}
 
 void TestTerminal::initTestCase()
 {
@@ -115,6 +142,9 @@ void TestTerminal::initTestCase()
     client.write("#!/bin/sh\nexit 0\n");
     client.close();
     client.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    // Both programs installed, unless a test takes one away.
+    writeProgram(QDir(m_appFolder.path()).filePath(QStringLiteral("LaunchRDP")));
+    writeProgram(remoteControlClient());
     m_path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(m_rdpClient.path()) + ':' + m_path);
 }
@@ -329,8 +359,10 @@ void TestTerminal::settingsReplaceTheBuiltInValues()
                        EncipherText(QStringLiteral("n0va")).value());
     DefinirValorString(kKeyOrvane, QString::fromLatin1(kAdminWebSiteValue),
                        QStringLiteral("https://gestao.example"));
-    DefinirValorString(kKeyOrvane, QString::fromLatin1(kRemoteControlClientValue),
-                       QStringLiteral("/opt/rc/client"));
+    // Another remote-control program, installed where the administrator put it.
+    const QString rcClient = m_appFolder.filePath(QStringLiteral("rc-client"));
+    writeProgram(rcClient);
+    DefinirValorString(kKeyOrvane, QString::fromLatin1(kRemoteControlClientValue), rcClient);
     struct Restore {
         ~Restore()
         {
@@ -351,7 +383,7 @@ void TestTerminal::settingsReplaceTheBuiltInValues()
     // The dialog names the account the launch uses.
     QCOMPARE(shownAccount, QStringLiteral("suporte"));
     QCOMPARE(m_ui->calls.size(), 1);
-    QCOMPARE(m_ui->calls[0].text, QStringLiteral("/opt/rc/client"));
+    QCOMPARE(m_ui->calls[0].text, rcClient);
     QCOMPARE(m_ui->calls[0].arguments,
              (QStringList{"-c:", "-m:10.0.0.2", "-u:suporte", "-p:n0va", "-a:0", "-md:", "-x:"}));
     // The stored form must not be the password itself.
@@ -465,6 +497,124 @@ void TestTerminal::realLauncherGetsPasswordOnStandardInput()
              (QStringList{"launcher:10.0.0.2", "launcher:3389", "launcher:ana", "launcher:EMPRESA",
                           "launcher:", "launcher:1", "launcher:0", "launcher:0"}));
     QCOMPARE(m_reports, QStringList());
+}
+
+void TestTerminal::preselectsWhatIsInstalled_data()
+{
+    QTest::addColumn<bool>("remoteControl");
+    QTest::addColumn<bool>("launcher");
+    QTest::addColumn<bool>("freeRdp");
+    QTest::addColumn<bool>("rdpChosen");
+    QTest::newRow("both programs") << true << true << true << false;
+    QTest::newRow("only remote desktop") << false << true << true << true;
+    QTest::newRow("no FreeRDP: nothing works") << false << true << false << false;
+    QTest::newRow("no launcher: nothing works") << false << false << true << false;
+}
+
+void TestTerminal::preselectsWhatIsInstalled()
+{
+    QFETCH(bool, remoteControl);
+    QFETCH(bool, launcher);
+    QFETCH(bool, freeRdp);
+    QFETCH(bool, rdpChosen);
+
+    QTemporaryDir appFolder;
+    if (launcher)
+        writeProgram(QDir(appFolder.path()).filePath(QStringLiteral("LaunchRDP")));
+    setApplicationFolder(appFolder.path());
+    if (!remoteControl)
+        QFile::rename(remoteControlClient(), remoteControlClient() + QStringLiteral(".away"));
+    QTemporaryDir empty;
+    if (!freeRdp)
+        qputenv("PATH", QFile::encodeName(empty.path()));
+    auto restore = qScopeGuard([&] {
+        QFile::rename(remoteControlClient() + QStringLiteral(".away"), remoteControlClient());
+        qputenv("PATH", QFile::encodeName(m_rdpClient.path()) + ':' + m_path);
+    });
+
+    FakeMainHost host(m_db->licString());
+    FakeEditor editor(&host, 10, 1);
+    bool rdpShown = false;
+    bool otherShown = true;
+    setTerminalDialogRunner([&](frmPedidoTerminal &d) {
+        rdpShown = d.Option5->isChecked();
+        otherShown = d.Option4->isChecked();
+        QCOMPARE(d.FXUtilizador_ID->isEnabled(), rdpShown);
+        d.Command2->click();
+    });
+    Command6_Click(editor);
+    QCOMPARE(rdpShown, rdpChosen);
+    QCOMPARE(otherShown, !rdpChosen);
+}
+
+void TestTerminal::missingProgramIsTold_data()
+{
+    QTest::addColumn<Choice>("choice");
+    QTest::addColumn<QString>("missing"); // "rc": the remote-control client, "rdp": LaunchRDP
+    QTest::addColumn<QString>("told");    // part of the message
+    QTest::newRow("remote control") << Choice{false, 1, -1, false} << "rc"
+                                    << "programa de controlo remoto";
+    QTest::newRow("remote control, administrator") << Choice{false, 0, -1, false} << "rc"
+                                                   << "programa de controlo remoto";
+    QTest::newRow("remote desktop launcher") << Choice{true, 1, -1, false} << "rdp"
+                                             << "LaunchRDP";
+}
+
+void TestTerminal::missingProgramIsTold()
+{
+    QFETCH(Choice, choice);
+    QFETCH(QString, missing);
+    QFETCH(QString, told);
+
+    QTemporaryDir noLauncher;
+    if (missing == QLatin1String("rdp"))
+        setApplicationFolder(noLauncher.path());
+    else
+        QFile::rename(remoteControlClient(), remoteControlClient() + QStringLiteral(".away"));
+    auto restore = qScopeGuard(
+        [&] { QFile::rename(remoteControlClient() + QStringLiteral(".away"), remoteControlClient()); });
+
+    FakeMainHost host(m_db->licString());
+    FakeEditor editor(&host, 10, 1);
+    setTerminalDialogRunner([&](frmPedidoTerminal &d) {
+        (choice.rdp ? d.Option5 : d.Option4)->click();
+        d.FXUtilizador_ID_DameWare->setCurrentIndex(choice.dameIndex);
+        d.Command1->click();
+    });
+    Command6_Click(editor);
+
+    for (const ScriptedUi::Call &call : std::as_const(m_ui->calls))
+        QVERIFY2(call.kind != QLatin1String("start"), qPrintable(call.text));
+    QCOMPARE(m_reports, QStringList());
+    QCOMPARE(m_ui->messages().size(), 1);
+    QVERIFY2(m_ui->messages().first().contains(told), qPrintable(m_ui->messages().first()));
+    QCOMPARE(m_ui->calls.first().icon, MsgIcon::Exclamation);
+    QCOMPARE(m_ui->busyDepth, 0);
+}
+
+void TestTerminal::launcherBesideTheProgramOrInLibexec_data()
+{
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("expected"); // relative to the prefix
+    QTest::newRow("build tree: beside the program") << true << false << "bin/LaunchRDP";
+    QTest::newRow("both: beside wins") << true << true << "bin/LaunchRDP";
+    QTest::newRow("installed: libexec") << false << true << "libexec/orvane/LaunchRDP";
+}
+
+void TestTerminal::launcherBesideTheProgramOrInLibexec()
+{
+    QFETCH(bool, beside);
+    QFETCH(bool, installed);
+    QFETCH(QString, expected);
+
+    QTemporaryDir prefix;
+    QDir(prefix.path()).mkpath(QStringLiteral("bin"));
+    if (beside)
+        writeProgram(prefix.filePath(QStringLiteral("bin/LaunchRDP")));
+    if (installed)
+        writeProgram(prefix.filePath(QStringLiteral("libexec/orvane/LaunchRDP")));
+    QCOMPARE(rdpLauncherPath(prefix.filePath(QStringLiteral("bin"))), prefix.filePath(expected));
 }
 
 QTEST_MAIN(TestTerminal)

@@ -65,13 +65,17 @@ public:
         QVariantMap hints;
     };
     QList<Note> notes;
+    uint lastId = 40;
 
 public Q_SLOTS:
     uint Notify(const QString &, uint replaces, const QString &icon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int)
     {
         notes.append({replaces, icon, summary, body, actions, hints});
-        return uint(40 + notes.size());
+        // As a desktop does: a replaced notification keeps its id.
+        if (replaces != 0 && replaces <= lastId)
+            return replaces;
+        return ++lastId;
     }
     QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
 
@@ -100,6 +104,7 @@ private Q_SLOTS:
     void newCallNotified();
     void notificationActions_data();
     void notificationActions();
+    void olderNotificationActsOnItsOwnCall();
     void noNotificationService();
 
 private:
@@ -452,11 +457,37 @@ void TestCallLog::newCallNotified()
              QStringLiteral("org.vantora.OrvaneManager"));
     QCOMPARE(m_reports, QList<QStringList>());
 
-    // The next call replaces this notification, once its id is known.
+    // The next call has a notification of its own: the first may still be acted on.
     QTest::qWait(100);
     m_log->showNewCall();
     QTRY_COMPARE(served.fake.notes.size(), 2);
-    QCOMPARE(served.fake.notes.last().replaces, 41u);
+    QCOMPARE(served.fake.notes.last().replaces, 0u);
+}
+
+void TestCallLog::olderNotificationActsOnItsOwnCall()
+{
+    ServedNotifications served;
+    m_db->execMain(QStringLiteral("INSERT INTO tbRDIS_Server (rdis_id, data, call_from, call_to) "
+                                  "VALUES (7, '2024-03-11 17:59:00', '912345678', '253000100')"));
+    m_log->showNewCall();
+    QTRY_COMPARE(served.fake.notes.size(), 1);
+    QTest::qWait(50); // the first call's notification id is known
+    // Another customer calls a few seconds later.
+    m_db->execMain(QStringLiteral("INSERT INTO tbRDIS_Server (rdis_id, data, call_from, call_to) "
+                                  "VALUES (8, '2024-03-11 17:59:06', '252400800', '253000100')"));
+    m_log->showNewCall();
+    QTRY_COMPARE(served.fake.notes.size(), 2);
+    QTest::qWait(50);
+
+    Q_EMIT served.fake.ActionInvoked(41u, CallNotifier::kRegisterAction);
+    QTRY_COMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.first().clienteMainId, 7);
+    QCOMPARE(m_list->selectedKey(), QStringLiteral("#7"));
+
+    Q_EMIT served.fake.ActionInvoked(served.fake.lastId, CallNotifier::kRegisterAction);
+    QTRY_COMPARE(m_opened.size(), 2);
+    QCOMPARE(m_opened.last().clienteMainId, 8);
+    QCOMPARE(m_reports, QList<QStringList>());
 }
 
 void TestCallLog::notificationActions_data()

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,14 +36,6 @@ void whenModal(std::function<void(QWidget *)> act)
 
 } // namespace
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
-
 class TestWidgetUi : public QObject {
     Q_OBJECT
 
@@ -56,6 +49,8 @@ private Q_SLOTS:
     void buttonsSpeakPortuguese_data();
     void buttonsSpeakPortuguese();
     void longTitleIsNotCut();
+    void longMessageFitsTheScreen();
+    void detailsOnRequest();
     void offer_data();
     void offer();
     void inputBox_data();
@@ -234,6 +229,64 @@ void TestWidgetUi::longTitleIsNotCut()
     QVERIFY2(width > QFontMetrics(bold).horizontalAdvance(title), qPrintable(QString::number(width)));
 }
 
+void TestWidgetUi::longMessageFitsTheScreen()
+{
+    // What a program that cannot start may say: far more lines than a screen holds.
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines << QStringLiteral("linha %1 do que o programa escreveu ao terminar").arg(i);
+    WidgetUi widgetUi;
+    QRect box;
+    QRect available;
+    bool okInside = false;
+    QString details;
+    whenModal([&](QWidget *modal) {
+        auto *messageBox = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(messageBox);
+        details = messageBox->detailedText();
+        box = modal->frameGeometry();
+        available = modal->screen()->availableGeometry();
+        QAbstractButton *ok = messageBox->button(QMessageBox::Ok);
+        okInside =
+            ok && ok->isVisible() &&
+            QRect(QPoint(0, 0), modal->size()).contains(QRect(ok->mapTo(modal, QPoint(0, 0)), ok->size()));
+        ok->click();
+    });
+    widgetUi.message(lines.join(u'\n'), MsgIcon::Exclamation, "Erro");
+    QVERIFY2(available.contains(box), qPrintable(QStringLiteral("box %1x%2 at %3,%4 on %5x%6")
+                                                     .arg(box.width())
+                                                     .arg(box.height())
+                                                     .arg(box.x())
+                                                     .arg(box.y())
+                                                     .arg(available.width())
+                                                     .arg(available.height())));
+    QVERIFY(okInside);
+    // Cut on the box, whole behind "Mostrar detalhes".
+    QCOMPARE(details, lines.join(u'\n'));
+}
+
+void TestWidgetUi::detailsOnRequest()
+{
+    WidgetUi widgetUi;
+    QString shown;
+    QString details;
+    QStringList buttons;
+    whenModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        shown = box->text();
+        details = box->detailedText();
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    widgetUi.messageWithDetails("Não foi possível abrir o programa.", MsgIcon::Exclamation, "Erro",
+                                "xdg-email: no method available");
+    QCOMPARE(shown, QString("Não foi possível abrir o programa."));
+    QCOMPARE(details, QString("xdg-email: no method available"));
+    QVERIFY2(buttons.contains("Mostrar detalhes…"), qPrintable(buttons.join(", ")));
+}
+
 void TestWidgetUi::offer_data()
 {
     QTest::addColumn<QString>("action");
@@ -312,54 +365,73 @@ void TestWidgetUi::inputBox()
 void TestWidgetUi::openDocument_data()
 {
     QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected"); // empty: nothing opened
+    QTest::addColumn<QString>("expected");  // what the opener is given; empty: not run
+    QTest::addColumn<QByteArray>("ending"); // how the stand-in opener ends
+    QTest::addColumn<bool>("opened");
 
     // A file whose name looks like a host name is still the file.
     QTest::newRow("existing file named like a host") << "www.example.com"
-                                                     << "file";
+                                                     << "file" << QByteArray("exit 0") << true;
     QTest::newRow("web address") << "https://orvane.example/ajuda"
-                                 << "https://orvane.example/ajuda";
+                                 << "https://orvane.example/ajuda" << QByteArray("exit 0") << true;
     QTest::newRow("missing absolute path") << "/nao/existe/carta.doc"
-                                           << "file:///nao/existe/carta.doc";
+                                           << "/nao/existe/carta.doc" << QByteArray("exit 0") << true;
+    // xdg-open's answer when the desktop has no program for it, a file manager for a folder.
+    QTest::newRow("no program to open it") << "www.example.com"
+                                           << "file" << QByteArray("exit 3") << false;
+    QTest::newRow("opener that fails") << "https://orvane.example/ajuda"
+                                       << "https://orvane.example/ajuda" << QByteArray("exit 4") << false;
+    // The opener that waits on the program it started has done its part.
+    QTest::newRow("program still open") << "www.example.com"
+                                        << "file" << QByteArray("exec sleep 5") << true;
     QTest::newRow("empty") << ""
-                           << "";
+                           << "" << QByteArray("exit 0") << false;
     QTest::newRow("blank") << "   "
-                           << "";
+                           << "" << QByteArray("exit 0") << false;
 }
 
 void TestWidgetUi::openDocument()
 {
     QFETCH(QString, input);
     QFETCH(QString, expected);
+    QFETCH(QByteArray, ending);
+    QFETCH(bool, opened);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString oldCwd = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
+    auto restoreCwd = qScopeGuard([&] { QDir::setCurrent(oldCwd); });
     QFile file(dir.filePath("www.example.com"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
-    QDesktopServices::setUrlHandler("https", &catcher, "open");
-    WidgetUi widgetUi;
-    const bool opened = widgetUi.openDocument(input);
-    QDesktopServices::unsetUrlHandler("file");
-    QDesktopServices::unsetUrlHandler("https");
-    QDir::setCurrent(oldCwd);
+    // The desktop's opener, first on PATH: it writes down what it was given.
+    QTemporaryDir bin;
+    QFile opener(bin.filePath("xdg-open"));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\n" + ending + "\n");
+    opener.close();
+    opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    const int oldSettle = WidgetUi::s_openSettleMs;
+    WidgetUi::s_openSettleMs = 500;
+    auto restoreSettle = qScopeGuard([&] { WidgetUi::s_openSettleMs = oldSettle; });
 
+    WidgetUi widgetUi;
+    QCOMPARE(widgetUi.openDocument(input), opened);
+
+    QFile given(opener.fileName() + ".arg");
     if (expected.isEmpty()) {
-        QVERIFY(!opened);
-        QVERIFY(catcher.urls.isEmpty());
+        QVERIFY(!given.exists());
         return;
     }
-    QVERIFY(opened);
-    QCOMPARE(catcher.urls.size(), 1);
-    if (expected == "file")
-        QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(dir.filePath("www.example.com")));
-    else
-        QCOMPARE(catcher.urls.first(), QUrl(expected));
+    QTRY_VERIFY(given.exists());
+    QVERIFY(given.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(given.readAll()),
+             expected == "file" ? dir.filePath("www.example.com") : expected);
 }
 
 void TestWidgetUi::startProgramTakesArgumentsLiterally()
