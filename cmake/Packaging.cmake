@@ -80,7 +80,8 @@ set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # load at run time is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "dbus, libqt6sql6-sqlite, libqt6svg6, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, freerdp2-x11, libqt6sql6-odbc, tdsodbc")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-translations-l10n, freerdp2-x11, libqt6sql6-odbc, tdsodbc, postgresql-client, sqlite3")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql")
 set(CPACK_GENERATOR DEB)
 include(CPack)

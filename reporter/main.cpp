@@ -1,4 +1,5 @@
 #include "foundation/services/UiService.h"
+#include "foundation/ui/PortugueseLocale.h"
 #include "foundation/ui/WidgetUi.h"
 #include "reporter/FaultlineProgram.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Faultline"));
+    applyPortugueseLocale();
     installPortugueseTranslation();
     WidgetUi boxes;
     boxes.setBoxesOnTop(true);
