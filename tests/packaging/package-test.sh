@@ -64,6 +64,14 @@ done
 for helper in Faultline LaunchRDP; do
   [ ! -e "$usr/bin/$helper" ] || fail "$helper is on the PATH (/usr/bin)"
 done
+# The SQLite extension for standard tools, and the nightly backup, off until a user turns it on.
+ls "$usr"/lib/*/orvane/orvanesqlite.so >/dev/null 2>&1 || fail "no SQLite extension below /usr/lib/<arch>/orvane"
+for unit in orvane-backup.service orvane-backup.timer; do
+  [ -f "$usr/lib/systemd/user/$unit" ] || fail "missing user unit $unit"
+done
+if find "$root/etc" -path '*systemd*' 2>/dev/null | grep -q .; then
+  fail "the backup timer is enabled by the package: $(find "$root/etc" -path '*systemd*')"
+fi
 # Nothing of the build tree or the tests goes into the package.
 if find "$root" -name 'test_*' -o -name '*.a' -o -name 'CMakeLists.txt' | grep -q .; then
   fail "build or test files in the package: $(find "$root" -name 'test_*' -o -name '*.a' -o -name 'CMakeLists.txt')"
