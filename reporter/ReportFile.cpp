@@ -300,7 +300,7 @@ QByteArray ReportFile::encodeLines(const QStringList &lines)
     return out;
 }
 
-std::optional<QStringList> ReportFile::readLines() const
+std::optional<QByteArray> ReportFile::readBytes() const
 {
     // No lock: the file is only ever replaced whole, so a reader sees one version of it.
     QFile file(path());
@@ -309,18 +309,23 @@ std::optional<QStringList> ReportFile::readLines() const
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return splitLines(fromCp1252(bytes));
+    return bytes;
+}
+
+std::optional<QStringList> ReportFile::readLines() const
+{
+    const std::optional<QByteArray> bytes = readBytes();
+    if (!bytes)
+        return std::nullopt;
+    return splitLines(fromCp1252(*bytes));
 }
 
 std::optional<ReportFile::Contents> ReportFile::read() const
 {
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readBytes();
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return parse(bytes);
+    return parse(*bytes);
 }
 
 QList<ReportRecord> ReportFile::records(const QStringList &lines)

@@ -74,6 +74,8 @@ public:
     static QByteArray encodeLines(const QStringList &lines);
 
 private:
+    std::optional<QByteArray> readBytes() const;
+
     QString m_folder;
 };
 
