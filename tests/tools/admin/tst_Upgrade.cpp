@@ -3,11 +3,11 @@
 #include "foundation/db/SqliteFunctions.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tools/admin/AdminRun.h"
 #include "tools/admin/Upgrade.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using orvane::test::admin;
+using orvane::test::RunResult;
 using orvane::test::TestDatabase;
 using orvane::test::TestEnv;
 
@@ -67,21 +69,9 @@ QByteArray bytes(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run upgrade(const QString &folder)
+RunResult upgrade(const QString &folder)
 {
-    QProcess p;
-    p.start(TestEnv::binaryPath(QStringLiteral("bin/orvane-admin")),
-            {QStringLiteral("upgrade"), QStringLiteral("--folder"), folder});
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return admin({QStringLiteral("upgrade"), QStringLiteral("--folder"), folder});
 }
 
 // Another program with the file open and idle, as an OrvaneManager of the earlier build
@@ -184,7 +174,7 @@ void TestUpgrade::checkUpgraded()
 
 void TestUpgrade::upgradesWhole()
 {
-    const Run run = upgrade(m_folder);
+    const RunResult run = upgrade(m_folder);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     checkUpgraded();
     for (const QString &file : {lic(), main()}) {
@@ -204,7 +194,7 @@ void TestUpgrade::upgradesWhole()
     QCOMPARE(rawRows(lic() + QStringLiteral(".before-upgrade"), "SELECT count(*) FROM tbAssist_Problems"),
              QStringList{"2"});
     // A second run finds nothing to do.
-    const Run again = upgrade(m_folder);
+    const RunResult again = upgrade(m_folder);
     QCOMPARE(again.exitCode, 0);
     QCOMPARE(again.out.count(QStringLiteral("already current")), 2);
 }
@@ -242,7 +232,7 @@ void TestUpgrade::refusesAndChangesNothing()
     const QByteArray licBefore = bytes(lic());
     const QByteArray mainBefore = bytes(main());
 
-    const Run run = upgrade(m_folder);
+    const RunResult run = upgrade(m_folder);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(lic()) && run.err.contains(reason), qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("nothing was changed")), qPrintable(run.err));
@@ -259,7 +249,7 @@ void TestUpgrade::refusesAndChangesNothing()
     // Once the other program is gone the same files upgrade.
     if (holder) {
         holder.reset();
-        const Run later = upgrade(m_folder);
+        const RunResult later = upgrade(m_folder);
         QVERIFY2(later.exitCode == 0, qPrintable(later.err));
         checkUpgraded();
     }
@@ -303,7 +293,7 @@ void TestUpgrade::killedAtEachStep()
     }
     QCOMPARE(rawRows(lic(), "SELECT count(*) FROM tbAssist_Problems"), QStringList{"2"});
 
-    const Run run = upgrade(m_folder);
+    const RunResult run = upgrade(m_folder);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     checkUpgraded();
 }
@@ -318,7 +308,7 @@ void TestUpgrade::earlierBuildInterruptedIsPutBack()
     half.write("half a file");
     half.close();
 
-    const Run run = upgrade(m_folder);
+    const RunResult run = upgrade(m_folder);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.out.contains(QStringLiteral("is back in its place")), qPrintable(run.out));
     checkUpgraded();
