@@ -16,10 +16,7 @@ namespace orvane {
 
 namespace {
 
-Procedure proc(const char *name)
-{
-    return Procedure{QStringLiteral("frmEmails"), QString::fromLatin1(name)};
-}
+const ProcedureNames proc(QStringLiteral("frmEmails"));
 
 } // namespace
 

@@ -16,10 +16,7 @@ namespace orvane {
 
 namespace {
 
-Procedure proc(const char *name)
-{
-    return Procedure{QStringLiteral("frmMaquinas"), QString::fromLatin1(name)};
-}
+const ProcedureNames proc(QStringLiteral("frmMaquinas"));
 
 } // namespace
 

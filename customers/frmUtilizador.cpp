@@ -24,10 +24,7 @@ namespace orvane {
 
 namespace {
 
-Procedure proc(const char *name)
-{
-    return Procedure{QStringLiteral("frmUtilizador"), QString::fromLatin1(name)};
-}
+const ProcedureNames proc(QStringLiteral("frmUtilizador"));
 
 int selectedId(const QComboBox *combo)
 {

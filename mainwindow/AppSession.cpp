@@ -20,10 +20,7 @@ const QString kLoginTitle = QStringLiteral("Login Orvane");
 constexpr int kLoginAttempts = 3;
 
 // The connect procedures have always reported as part of the main window.
-Procedure proc(const char *name)
-{
-    return Procedure{QStringLiteral("frmMain"), QString::fromLatin1(name), ReportRule::Filtered};
-}
+const ProcedureNames proc(QStringLiteral("frmMain"), ReportRule::Filtered);
 
 } // namespace
 

@@ -18,12 +18,7 @@ namespace orvane {
 namespace {
 
 // The queues have always reported as part of the main window.
-Procedure proc(const char *name, ReportRule rule, bool busy = false)
-{
-    Procedure p{QStringLiteral("frmMain"), QString::fromLatin1(name), rule};
-    p.busy = busy;
-    return p;
-}
+const ProcedureNames proc(QStringLiteral("frmMain"));
 
 } // namespace
 

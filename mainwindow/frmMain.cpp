@@ -65,12 +65,7 @@ constexpr int kMinWidthTwips = 4000;
 constexpr int kMinHeightTwips = 2000;
 constexpr int kTaskbarTwips = 425;
 
-Procedure proc(const char *name, ReportRule rule, bool busy = false)
-{
-    Procedure p{kFrmMain, QString::fromLatin1(name), rule};
-    p.busy = busy;
-    return p;
-}
+const ProcedureNames proc(kFrmMain);
 
 QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 {

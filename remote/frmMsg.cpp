@@ -28,10 +28,7 @@ namespace {
 const QString kTitle = QStringLiteral("Enviar mensagem");
 const QString kWaiting = QStringLiteral("Ligado, à espera de uma resposta...");
 
-Procedure proc(const char *name)
-{
-    return Procedure{QStringLiteral("frmMsg"), QString::fromLatin1(name)};
-}
+const ProcedureNames proc(QStringLiteral("frmMsg"));
 
 void restore(QWidget *w)
 {

@@ -26,14 +26,7 @@ const QString kObject = QStringLiteral("frmPedido");
 const QString kDateFormat = QStringLiteral("dd-MM-yyyy HH:mm");
 const QString kDraftDate = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
-Procedure proc(const char *name, bool busy = false)
-{
-    Procedure p;
-    p.object = kObject;
-    p.procedure = QString::fromLatin1(name);
-    p.busy = busy;
-    return p;
-}
+const ProcedureNames proc(kObject);
 
 const char *const kPriorities[] = {"Prioridade Baixa", "Prioridade Média", "Prioridade Máxima (Urgente)"};
 

@@ -26,13 +26,7 @@ namespace {
 
 const QString kObject = QStringLiteral("frmLimite");
 
-Procedure proc(const char *name)
-{
-    Procedure p;
-    p.object = kObject;
-    p.procedure = QString::fromLatin1(name);
-    return p;
-}
+const ProcedureNames proc(kObject);
 
 } // namespace
 

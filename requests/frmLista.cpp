@@ -28,14 +28,7 @@ namespace {
 
 const QString kObject = QStringLiteral("frmLista");
 
-Procedure proc(const char *name, bool busy = false)
-{
-    Procedure p;
-    p.object = kObject;
-    p.procedure = QString::fromLatin1(name);
-    p.busy = busy;
-    return p;
-}
+const ProcedureNames proc(kObject);
 
 constexpr int kKeyRole = Qt::UserRole + 1;
 

@@ -61,14 +61,7 @@ const QDate kNoDate(1900, 1, 1);
 const QString kSizeValue = QStringLiteral("Tamanho_frmPedido");
 constexpr int kComboChars = 24;
 
-Procedure proc(const char *name, bool busy = false)
-{
-    Procedure p;
-    p.object = kObject;
-    p.procedure = QString::fromLatin1(name);
-    p.busy = busy;
-    return p;
-}
+const ProcedureNames proc(kObject);
 
 struct ToolKey {
     const char *key;

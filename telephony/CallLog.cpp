@@ -22,12 +22,7 @@ namespace {
 
 const QString kCallIcon = QStringLiteral("1");
 
-Procedure proc(const char *name, bool busy = false)
-{
-    Procedure p{QStringLiteral("frmMain"), QString::fromLatin1(name), ReportRule::Plain};
-    p.busy = busy;
-    return p;
-}
+const ProcedureNames proc(QStringLiteral("frmMain"));
 
 } // namespace
 

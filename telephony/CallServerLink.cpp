@@ -20,10 +20,7 @@ const QString kNotConfigured = QStringLiteral("Serviço telefónico não configu
 constexpr int kErrTypeMismatch = 13;
 constexpr int kErrInvalidUseOfNull = 94;
 
-Procedure proc(const char *name, ReportRule rule = ReportRule::Plain)
-{
-    return Procedure{QStringLiteral("frmMain"), QString::fromLatin1(name), rule};
-}
+const ProcedureNames proc(QStringLiteral("frmMain"));
 
 } // namespace
 

@@ -28,15 +28,7 @@ const QString kRunningIcon = WorkingList::runningIcon();
 const QString kPausedIcon = WorkingList::pausedIcon();
 constexpr int kErrTypeMismatch = 13;
 
-Procedure proc(const char *name, ReportRule rule, bool busy)
-{
-    Procedure p;
-    p.object = QStringLiteral("frmMain");
-    p.procedure = QString::fromLatin1(name);
-    p.rule = rule;
-    p.busy = busy;
-    return p;
-}
+const ProcedureNames proc(QStringLiteral("frmMain"));
 
 QString twoDigits(qint64 n)
 {

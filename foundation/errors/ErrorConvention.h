@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 
 namespace orvane {
 
@@ -30,6 +31,27 @@ struct Procedure {
     QString component = QStringLiteral("OrvaneManager");
     QString application = QString::fromLatin1(kAppLabel);
     bool busy = false; // hourglass for the whole body
+};
+
+// Names the procedures of one window or module: every procedure of an object reports under
+// the object's name and, unless it says otherwise, with the object's rule.
+class ProcedureNames {
+public:
+    explicit ProcedureNames(QString object, ReportRule rule = ReportRule::Plain)
+        : m_object(std::move(object)), m_rule(rule)
+    {
+    }
+    Procedure operator()(const char *name, bool busy = false) const { return (*this)(name, m_rule, busy); }
+    Procedure operator()(const char *name, ReportRule rule, bool busy = false) const
+    {
+        Procedure p{m_object, QString::fromLatin1(name), rule};
+        p.busy = busy;
+        return p;
+    }
+
+private:
+    QString m_object;
+    ReportRule m_rule;
 };
 
 bool shouldReport(ReportRule rule, int number, const QString &description);
