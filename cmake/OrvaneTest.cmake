@@ -4,7 +4,7 @@
 function(orvane_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(test_${name} ${T_SOURCES})
-  target_link_libraries(test_${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_link_libraries(test_${name} PRIVATE Qt6::Test orvane_scriptedui ${T_LIBS})
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name}
            COMMAND dbus-run-session --config-file=${CMAKE_BINARY_DIR}/test-session.conf -- $<TARGET_FILE:test_${name}>)

@@ -1,4 +1,4 @@
-#include "foundation/services/ScriptedUi.h"
+#include "tests/support/ScriptedUi.h"
 
 namespace orvane {
 
