@@ -3,7 +3,6 @@
 #include "fuzz/FuzzSupport.h"
 #include "telephony/CallServerLink.h"
 
-#include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -12,9 +11,7 @@ using namespace orvane;
 namespace {
 
 struct Link {
-    QLabel label;
-    QWidget status;
-    CallServerLink link{CallServerLinkView{&label, &status}};
+    CallServerLink link;
     QTcpServer server;
     QTcpSocket *peer = nullptr;
     int notifications = 0;

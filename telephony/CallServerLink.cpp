@@ -5,7 +5,6 @@
 #include "foundation/errors/OrvaneError.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QTcpSocket>
 
 namespace orvane {
@@ -24,8 +23,7 @@ const ProcedureNames proc(QStringLiteral("frmMain"));
 
 } // namespace
 
-CallServerLink::CallServerLink(const CallServerLinkView &view, QObject *parent)
-    : QObject(parent), m_view(view), m_Winsock1(new QTcpSocket(this))
+CallServerLink::CallServerLink(QObject *parent) : QObject(parent), m_Winsock1(new QTcpSocket(this))
 {
     m_Winsock1->setObjectName(QStringLiteral("Winsock1"));
     connect(m_Winsock1, &QTcpSocket::readyRead, this, &CallServerLink::Winsock1_DataArrival);
@@ -162,12 +160,11 @@ bool CallServerLink::socketConnected() const
     return m_Winsock1->state() == QAbstractSocket::ConnectedState;
 }
 
-void CallServerLink::showState(const QString &caption, bool linkShown)
+void CallServerLink::showState(const QString &caption, bool reconnectOffered)
 {
-    if (m_view.Label_ISDN_Status)
-        m_view.Label_ISDN_Status->setVisible(linkShown);
-    if (m_view.Label_ISDN)
-        m_view.Label_ISDN->setText(caption);
+    m_caption = caption;
+    m_reconnectOffered = reconnectOffered;
+    Q_EMIT stateShown(caption, reconnectOffered);
 }
 
 } // namespace orvane

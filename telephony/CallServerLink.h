@@ -4,21 +4,14 @@
 #include <QString>
 #include <functional>
 
-class QLabel;
 class QTcpSocket;
-class QWidget;
 
 namespace orvane {
 
-// The header controls that show the state of the call-server link.
-struct CallServerLinkView {
-    QLabel *Label_ISDN = nullptr;
-    QWidget *Label_ISDN_Status = nullptr; // "Estabelecer ligação", shown while the link is down
-};
-
 // The main window's TCP link to the ISDN call server: connects, registers the
 // workstation's "MSNs", is supervised by the 400 ms timer (reconnecting every 30th
-// tick) and turns every chunk of 10 characters or more into a call notification.
+// tick) and turns every chunk of 10 characters or more into a call notification. What the
+// header shows of it (a caption, and whether the link to reconnect is offered) is state here.
 class CallServerLink : public QObject {
     Q_OBJECT
 
@@ -26,7 +19,7 @@ public:
     static constexpr int kTicksPerCheck = 30;
     static constexpr int kMinNotification = 10;
 
-    explicit CallServerLink(const CallServerLinkView &view, QObject *parent = nullptr);
+    explicit CallServerLink(QObject *parent = nullptr);
     ~CallServerLink() override;
 
     // Runs on each notification (the call log reloads and the window comes forward).
@@ -42,6 +35,11 @@ public:
     QString port() const { return m_port; }
     bool registered() const { return m_registered; }
     int tickCount() const { return m_ticks; }
+    QString caption() const { return m_caption; }
+    bool reconnectOffered() const { return m_reconnectOffered; }
+
+Q_SIGNALS:
+    void stateShown(const QString &caption, bool reconnectOffered);
 
 private:
     void Winsock1_Close();
@@ -49,9 +47,10 @@ private:
     void closeSocket();
     bool socketClosed() const;
     bool socketConnected() const;
-    void showState(const QString &caption, bool linkShown);
+    void showState(const QString &caption, bool reconnectOffered);
 
-    CallServerLinkView m_view;
+    QString m_caption;
+    bool m_reconnectOffered = false;
     QTcpSocket *m_Winsock1;
     std::function<void()> m_notify;
     QString m_server;

@@ -5,6 +5,7 @@
 #include "foundation/ui/MainHost.h"
 #include "telephony/CallLog.h"
 #include "telephony/CallServerLink.h"
+#include "telephony/CallServerLinkView.h"
 
 #include <QCheckBox>
 
@@ -25,7 +26,8 @@ void installTelephony(MainAreas &main)
     auto *log = new CallLog(main, std::move(view), main.hostWindow());
     log->setObjectName(QStringLiteral("callLog"));
 
-    auto *link = new CallServerLink({main.Label_ISDN(), main.Label_ISDN_Status()}, main.hostWindow());
+    auto *link = new CallServerLink(main.hostWindow());
+    showLinkOn(*link, {main.Label_ISDN(), main.Label_ISDN_Status()});
     link->setObjectName(QStringLiteral("callServerLink"));
     link->setNotificationHandler([log] { log->showNewCall(); });
 

@@ -1,6 +1,7 @@
 #include "foundation/config/ConfigStore.h"
 #include "foundation/errors/ReporterClient.h"
 #include "telephony/CallServerLink.h"
+#include "telephony/CallServerLinkView.h"
 #include "tests/support/TestEnv.h"
 #include "tests/telephony/LoopbackPeer.h"
 
@@ -68,7 +69,8 @@ void TestCallServerLink::init()
     setRdis(QStringLiteral("MSNs"), QString::fromLatin1(kMsns));
     m_caption = std::make_unique<QLabel>(QStringLiteral("Desligado de ISDN Server"));
     m_link = std::make_unique<QLabel>(QStringLiteral("Estabelecer ligação"));
-    m_linkCtl = std::make_unique<CallServerLink>(CallServerLinkView{m_caption.get(), m_link.get()});
+    m_linkCtl = std::make_unique<CallServerLink>();
+    showLinkOn(*m_linkCtl, CallServerLinkView{m_caption.get(), m_link.get()});
     m_notifications = 0;
     m_linkCtl->setNotificationHandler([this] { ++m_notifications; });
     m_reports.clear();
