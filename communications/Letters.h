@@ -1,5 +1,7 @@
 #pragma once
 
+#include "communications/LetterRun.h"
+
 #include <QString>
 
 namespace orvane {
@@ -16,9 +18,5 @@ QString DoReportEnv(EditorHost &editor);
 // the folder.
 void Command12_Click(EditorHost &editor);
 void Command13_Click(EditorHost &editor);
-
-// The templates lie beside the program; tests point elsewhere. Empty text restores that.
-QString templateFolder();
-void setTemplateFolder(const QString &folder);
 
 } // namespace orvane
