@@ -3,7 +3,6 @@
 #include "foundation/db/Connection.h"
 #include "foundation/platform/Cp1252.h"
 #include "foundation/sqltext/SqlText.h"
-#include "foundation/ui/MainHost.h"
 
 namespace orvane::agent {
 
@@ -42,12 +41,12 @@ Reply parseReply(const QByteArray &block)
     return reply;
 }
 
-QString technicianName(MainHost *host)
+QString technicianName(Connection *cnLic, const QString &userName)
 {
     QString name;
-    if (host) {
-        Recordset rs = host->cnLic().execute(QStringLiteral("SELECT * FROM tbUsers WHERE [username] = '") +
-                                             Trtf(host->userName()) + QLatin1Char('\''));
+    if (cnLic) {
+        Recordset rs = cnLic->execute(QStringLiteral("SELECT * FROM tbUsers WHERE [username] = '") +
+                                      Trtf(userName) + QLatin1Char('\''));
         if (!rs.eof())
             name = rs.field(QStringLiteral("nome")).toString();
         rs.close();

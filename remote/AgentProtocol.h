@@ -6,7 +6,6 @@
 namespace orvane {
 
 class Connection;
-class MainHost;
 
 // The exchange with the agent on each end user's workstation: one request per send,
 // each arriving block of data taken whole as one reply. Text travels as Windows-1252.
@@ -28,8 +27,9 @@ Reply parseReply(const QByteArray &block);
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
 
-// The logged-in technician's full name, or "Tecnico de Assistência".
-QString technicianName(MainHost *host);
+// The logged-in technician's full name, or "Tecnico de Assistência" (also with no
+// connection: an editor opened without the main window).
+QString technicianName(Connection *cnLic, const QString &userName);
 
 } // namespace agent
 } // namespace orvane

@@ -6,57 +6,14 @@
 #include "foundation/ui/EditorHost.h"
 #include "foundation/ui/MainHost.h"
 #include "remote/TerminalPlan.h"
+#include "remote/TerminalStart.h"
 #include "remote/TerminalTools.h"
 #include "remote/frmPedidoTerminal.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QRadioButton>
 
 namespace orvane {
-
-namespace {
-
-QString &folderOverride()
-{
-    static QString folder;
-    return folder;
-}
-
-constexpr int kErrFileNotFound = 53;
-
-// Why the chosen program cannot be started, or empty text when it can.
-QString missingProgram(TerminalTool tool, const QString &program)
-{
-    if (tool == TerminalTool::Rdp) {
-        if (!TerminalTools::rdpClientInstalled())
-            return kRdpClientMissing;
-        if (!TerminalTools::installed(program))
-            return QStringLiteral("Não é possível iniciar a ligação por Remote Desktop (RDP): o programa "
-                                  "LaunchRDP não foi encontrado (") +
-                   program + QStringLiteral(").\n\nReinstale o Orvane Manager.");
-        return {};
-    }
-    if (!TerminalTools::installed(program))
-        return QStringLiteral("Não é possível iniciar o controlo remoto: o programa de controlo remoto não "
-                              "foi encontrado neste computador (") +
-               program +
-               QStringLiteral(").\n\nIndique o programa na definição RemoteControlClient ou escolha "
-                              "Remote Desktop (RDP).");
-    return {};
-}
-
-} // namespace
-
-void setApplicationFolder(const QString &folder)
-{
-    folderOverride() = folder;
-}
-
-QString applicationFolder()
-{
-    return folderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : folderOverride();
-}
 
 void Command6_Click(EditorHost &editor)
 {
@@ -104,21 +61,7 @@ void Command6_Click(EditorHost &editor)
             WorkstationCredentials::read(cn, chosenId, users->currentData().toInt());
         const TerminalLaunch launch = planTerminal(choice, customer, station, settings, applicationFolder());
 
-        const QString title = QString::fromLatin1(kAppLabel);
-        if (!launch.program.isEmpty()) {
-            const QString missing = missingProgram(choice.tool, launch.program);
-            if (!missing.isEmpty()) {
-                ui().message(missing, MsgIcon::Exclamation, title);
-                return;
-            }
-        }
-        for (const QString &text : launch.messages)
-            ui().message(text, MsgIcon::Information, title);
-        if (!launch.program.isEmpty() &&
-            !(launch.standardInput.isNull()
-                  ? ui().startProgram(launch.program, launch.arguments)
-                  : ui().startProgramWithInput(launch.program, launch.arguments, launch.standardInput)))
-            throw OrvaneError(kErrFileNotFound, QStringLiteral("File not found: ") + launch.program);
+        startTerminal(choice, launch);
     });
 }
 

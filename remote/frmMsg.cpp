@@ -200,7 +200,9 @@ void frmMsg::Winsock1_Connect()
         QString name;
         {
             BusyCursor busy;
-            name = agent::technicianName(Mainfrm ? Mainfrm->mainHost() : nullptr);
+            MainHost *host = Mainfrm ? Mainfrm->mainHost() : nullptr;
+            name = host ? agent::technicianName(&host->cnLic(), host->userName())
+                        : agent::technicianName(nullptr, QString());
         }
         if (Winsock1->state() != QAbstractSocket::ConnectedState)
             return;
