@@ -1,13 +1,30 @@
 #include "customers/CustomerSql.h"
 
 #include "foundation/db/Connection.h"
+#include "foundation/errors/ErrorConvention.h"
 #include "foundation/errors/OrvaneError.h"
-#include "foundation/ui/ControlValues.h"
-#include "foundation/ui/ListFill.h"
 
-#include <QComboBox>
+#include <cmath>
+#include <limits>
 
 namespace orvane::CustomerSql {
+
+namespace {
+
+// A key is a whole number; anything else is the failure a typed assignment gives.
+int wholeKey(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        throw OrvaneError(13, QStringLiteral("Type mismatch"));
+    const double rounded = std::round(number);
+    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
+        throw OrvaneError(6, QStringLiteral("Overflow"));
+    return int(rounded);
+}
+
+} // namespace
 
 QString eventsList()
 {
@@ -50,13 +67,34 @@ int insertCustomerRow(Connection &cn, const QString &table, int clienteMainId)
     return key;
 }
 
-void refillAndSelect(QComboBox *combo, const QString &sql, const QString &textColumn, const QString &idColumn,
-                     Connection &cn, int selectId)
+std::optional<QList<ListRow>> listRows(Connection &cn, const QString &sql, const QString &textColumn,
+                                       const QString &idColumn)
 {
-    ControlFill(combo, sql, textColumn, idColumn, cn, true);
-    // Qt selects the first entry added to an empty box; a refilled list starts unselected.
-    combo->setCurrentIndex(-1);
-    SetControlValue(combo, selectId, FieldGeneral);
+    // Reported as the shared list fill reports, so a failing list reads the same everywhere.
+    Procedure proc{QStringLiteral("modControlFill"), QStringLiteral("ControlFill"), ReportRule::Filtered,
+                   ReportText::Description};
+    proc.component = QStringLiteral("ControlFill");
+    proc.application = QStringLiteral("ControlFill");
+    QList<ListRow> rows;
+    bool ran = false;
+    guarded(proc, [&] {
+        Recordset rs = cn.execute(sql);
+        ran = true;
+        const QStringList columns = rs.eof() ? QStringList() : rs.columns();
+        if (columns.contains(textColumn, Qt::CaseSensitive) &&
+            columns.contains(idColumn, Qt::CaseSensitive)) {
+            for (; !rs.eof(); rs.moveNext()) {
+                const QVariant text = rs.field(textColumn);
+                const QVariant id = rs.field(idColumn);
+                if (!text.isNull() && !id.isNull())
+                    rows.append({wholeKey(id), text.toString()});
+            }
+        }
+        rs.close();
+    });
+    if (!ran)
+        return std::nullopt;
+    return rows;
 }
 
 } // namespace orvane::CustomerSql

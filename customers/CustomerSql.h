@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-
-class QComboBox;
+#include <optional>
 
 namespace orvane {
 
@@ -25,10 +25,20 @@ QString emailsList(int clienteMainId);
 // write to, and link records to, a row that does not exist.
 int insertCustomerRow(Connection &cn, const QString &table, int clienteMainId);
 
-// Refills a drop-down list (cleared first) and selects the entry with this id; with no
-// such entry the list is left without a selection.
-void refillAndSelect(QComboBox *combo, const QString &sql, const QString &textColumn, const QString &idColumn,
-                     Connection &cn, int selectId);
+// One entry of a drop-down list: its key and the text shown.
+struct ListRow {
+    int id = 0;
+    QString text;
+    bool operator==(const ListRow &) const = default;
+};
+
+// The entries of a list statement, read as every drop-down fill reads them: both column
+// names must match the result exactly, letter case included (otherwise no entries); a row
+// with a null in either is skipped; a key must be a whole number. A failure is reported
+// under the fill's own name: a statement that did not run gives nullopt (the list keeps
+// what it showed); the entries stop before a row that cannot be read.
+std::optional<QList<ListRow>> listRows(Connection &cn, const QString &sql, const QString &textColumn,
+                                       const QString &idColumn);
 
 } // namespace CustomerSql
 

@@ -1,6 +1,7 @@
 #include "customers/frmUtilizador.h"
 
 #include "customers/CustomerSql.h"
+#include "customers/ListCombo.h"
 #include "customers/frmEmails.h"
 #include "customers/frmMaquinas.h"
 #include "foundation/db/Connection.h"
@@ -96,8 +97,10 @@ void frmUtilizador::Load()
 {
     guarded(proc("Form_Load"), [&] {
         BusyCursor busy;
-        CustomerSql::refillAndSelect(FXAccao_ID, CustomerSql::eventsList(), QStringLiteral("descrit"),
-                                     QStringLiteral("accao_id"), cn(), 0);
+        refillAndSelect(FXAccao_ID,
+                        CustomerSql::listRows(cn(), CustomerSql::eventsList(), QStringLiteral("descrit"),
+                                              QStringLiteral("accao_id")),
+                        0);
         refillEmails(0);
         refillComputers(0);
 
@@ -203,9 +206,10 @@ void frmUtilizador::Command2_Click()
 
 void frmUtilizador::giveBackToEditor()
 {
-    CustomerSql::refillAndSelect(Main->utilizadorBox(), CustomerSql::usersList(Cliente_Main_ID),
-                                 QStringLiteral("descrit"), QStringLiteral("utilizador_id"), cn(),
-                                 Utilizador_ID);
+    refillAndSelect(Main->utilizadorBox(),
+                    CustomerSql::listRows(cn(), CustomerSql::usersList(Cliente_Main_ID),
+                                          QStringLiteral("descrit"), QStringLiteral("utilizador_id")),
+                    Utilizador_ID);
 }
 
 bool frmUtilizador::requireCustomer()
@@ -268,15 +272,18 @@ void frmUtilizador::Toolbar6_ButtonClick(const QString &key)
 
 void frmUtilizador::refillComputers(int selectPostoId)
 {
-    CustomerSql::refillAndSelect(FXPosto_ID, CustomerSql::computersList(Cliente_Main_ID),
-                                 QStringLiteral("host_comleto"), QStringLiteral("posto_id"), cn(),
-                                 selectPostoId);
+    refillAndSelect(FXPosto_ID,
+                    CustomerSql::listRows(cn(), CustomerSql::computersList(Cliente_Main_ID),
+                                          QStringLiteral("host_comleto"), QStringLiteral("posto_id")),
+                    selectPostoId);
 }
 
 void frmUtilizador::refillEmails(int selectEmailId)
 {
-    CustomerSql::refillAndSelect(FXEmail_ID, CustomerSql::emailsList(Cliente_Main_ID),
-                                 QStringLiteral("email"), QStringLiteral("email_id"), cn(), selectEmailId);
+    refillAndSelect(FXEmail_ID,
+                    CustomerSql::listRows(cn(), CustomerSql::emailsList(Cliente_Main_ID),
+                                          QStringLiteral("email"), QStringLiteral("email_id")),
+                    selectEmailId);
 }
 
 bool frmUtilizador::eventFilter(QObject *watched, QEvent *event)
