@@ -150,32 +150,39 @@ BEGIN
     END;
 END $$;
 
--- DATEDIFF counts the boundaries crossed (weeks begin on Sunday, as the server's default).
+-- DATEDIFF counts the boundaries crossed (weeks begin on Sunday, as the server's default) and
+-- answers an int: seconds across 68 years already leave it.
 CREATE FUNCTION tsql_datediff(part text, a timestamp, b timestamp) RETURNS bigint LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     p text := lower(part);
+    r bigint;
 BEGIN
     IF a IS NULL OR b IS NULL THEN
         RETURN NULL;
     END IF;
     IF p IN ('year', 'yy', 'yyyy') THEN
-        RETURN extract(year FROM b) - extract(year FROM a);
+        r := extract(year FROM b) - extract(year FROM a);
     ELSIF p IN ('quarter', 'qq', 'q') THEN
-        RETURN (extract(year FROM b) * 4 + extract(quarter FROM b)) - (extract(year FROM a) * 4 + extract(quarter FROM a));
+        r := (extract(year FROM b) * 4 + extract(quarter FROM b)) - (extract(year FROM a) * 4 + extract(quarter FROM a));
     ELSIF p IN ('month', 'mm', 'm') THEN
-        RETURN (extract(year FROM b) * 12 + extract(month FROM b)) - (extract(year FROM a) * 12 + extract(month FROM a));
+        r := (extract(year FROM b) * 12 + extract(month FROM b)) - (extract(year FROM a) * 12 + extract(month FROM a));
     ELSIF p IN ('day', 'dd', 'd', 'dayofyear', 'dy', 'y') THEN
-        RETURN b::date - a::date;
+        r := b::date - a::date;
     ELSIF p IN ('week', 'wk', 'ww') THEN
-        RETURN ((b::date - extract(dow FROM b)::int) - (a::date - extract(dow FROM a)::int)) / 7;
+        r := ((b::date - extract(dow FROM b)::int) - (a::date - extract(dow FROM a)::int)) / 7;
     ELSIF p IN ('hour', 'hh') THEN
-        RETURN (extract(epoch FROM date_trunc('hour', b)) - extract(epoch FROM date_trunc('hour', a)))::bigint / 3600;
+        r := (extract(epoch FROM date_trunc('hour', b)) - extract(epoch FROM date_trunc('hour', a)))::bigint / 3600;
     ELSIF p IN ('minute', 'mi', 'n') THEN
-        RETURN (extract(epoch FROM date_trunc('minute', b)) - extract(epoch FROM date_trunc('minute', a)))::bigint / 60;
+        r := (extract(epoch FROM date_trunc('minute', b)) - extract(epoch FROM date_trunc('minute', a)))::bigint / 60;
     ELSIF p IN ('second', 'ss', 's') THEN
-        RETURN (extract(epoch FROM date_trunc('second', b)) - extract(epoch FROM date_trunc('second', a)))::bigint;
+        r := (extract(epoch FROM date_trunc('second', b)) - extract(epoch FROM date_trunc('second', a)))::bigint;
+    ELSE
+        RAISE EXCEPTION '''%'' is not a recognized datediff option.', part;
     END IF;
-    RAISE EXCEPTION '''%'' is not a recognized datediff option.', part;
+    IF r < -2147483648 OR r > 2147483647 THEN
+        RAISE EXCEPTION 'The datediff function resulted in an overflow. The number of dateparts separating two date/time instances is too large. Try to use datediff with a less precise datepart.';
+    END IF;
+    RETURN r;
 END $$;
 
 CREATE FUNCTION tsql_dateadd(part text, n double precision, t timestamp) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $$

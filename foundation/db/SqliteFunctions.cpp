@@ -9,6 +9,11 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 // Built into a loadable extension too: there every call goes through the table of
@@ -282,6 +287,10 @@ qint64 weekIndex(const QDate &d)
     return (days - sinceSunday) / 7;
 }
 
+const QString kDateDiffOverflow = QStringLiteral(
+    "The datediff function resulted in an overflow. The number of dateparts separating two date/time "
+    "instances is too large. Try to use datediff with a less precise datepart.");
+
 // DATEDIFF counts boundaries crossed, not elapsed time: Dec 31 to Jan 1 is one year.
 void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -332,6 +341,11 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
         break;
     case DatePart::Unknown:
         resultError(ctx, QStringLiteral("'%1' is not a recognized datediff option.").arg(textArg(argv[0])));
+        return;
+    }
+    // DATEDIFF answers an int: seconds across 68 years already leave it.
+    if (r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max()) {
+        resultError(ctx, kDateDiffOverflow);
         return;
     }
     sqlite3_result_int64(ctx, r);
@@ -816,104 +830,138 @@ void fnDateText(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Texts as the server's default collation compares them: case-insensitive, accent-sensitive,
-// trailing blanks ignored. Letters sort by their base letter first, so "Álvaro" sits beside
-// "Alberto"; only between texts equal but for accents do the accents decide.
+// Texts as the server's collation compares them, by the same library and rules: ICU's root
+// order at secondary strength (case-insensitive, accent-sensitive), trailing blanks ignored.
 
-struct FoldTables {
-    char16_t base[0x10000];   // case-folded letter without its accents
-    char16_t folded[0x10000]; // case-folded letter with its accents
-    FoldTables()
-    {
-        for (int c = 0; c < 0x10000; ++c) {
-            const QChar ch{char16_t(c)};
-            if (ch.isSurrogate()) {
-                base[c] = folded[c] = char16_t(c);
-                continue;
-            }
-            const char16_t f = ch.toCaseFolded().unicode();
-            folded[c] = f;
-            char16_t b = f;
-            QChar probe(f);
-            // Canonical decompositions start with the base letter (several steps for "ấ").
-            for (int step = 0; step < 4 && probe.decompositionTag() == QChar::Canonical; ++step) {
-                const QString dec = probe.decomposition();
-                if (dec.isEmpty())
-                    break;
-                probe = dec.at(0);
-                b = probe.toCaseFolded().unicode();
-            }
-            base[c] = b;
-        }
-    }
-};
+// The locale the server's collation is created with, so both back ends order alike.
+constexpr const char *kCollationLocale = "und-u-ks-level2";
 
-const FoldTables &foldTables()
+// One collator for the process: ICU allows concurrent comparisons on it.
+UCollator *tsqlCollator()
 {
-    static const FoldTables *tables = new FoldTables;
-    return *tables;
+    static UCollator *const collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *c = ucol_open(kCollationLocale, &status);
+        if (U_FAILURE(status)) {
+            ucol_close(c);
+            return static_cast<UCollator *>(nullptr);
+        }
+        return c;
+    }();
+    return collator;
 }
 
-int trimmedLength(const unsigned char *s, int n)
+int trimmedLength(const char *s, int n)
 {
     while (n > 0 && s[n - 1] == ' ')
         --n;
     return n;
 }
 
-int compareFolded(const char16_t *table, const QString &a, const QString &b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype k = 0; k < n; ++k) {
-        const char16_t x = table[a.at(k).unicode()];
-        const char16_t y = table[b.at(k).unicode()];
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 int collateTsql(void *, int na, const void *pa, int nb, const void *pb)
 {
-    const auto *a = static_cast<const unsigned char *>(pa);
-    const auto *b = static_cast<const unsigned char *>(pb);
-    na = trimmedLength(a, na);
-    nb = trimmedLength(b, nb);
-    // Plain ASCII, the common case, needs no tables.
-    const int n = std::min(na, nb);
-    int k = 0;
-    for (; k < n; ++k) {
-        const unsigned char x = a[k];
-        const unsigned char y = b[k];
-        if ((x | y) & 0x80)
-            break;
-        const unsigned char lx = (x >= 'A' && x <= 'Z') ? x + 32 : x;
-        const unsigned char ly = (y >= 'A' && y <= 'Z') ? y + 32 : y;
-        if (lx != ly)
-            return lx < ly ? -1 : 1;
+    const auto *a = static_cast<const char *>(pa);
+    const auto *b = static_cast<const char *>(pb);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r =
+        ucol_strcollUTF8(tsqlCollator(), a, trimmedLength(a, na), b, trimmedLength(b, nb), &status);
+    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+const UChar *uchars(const QString &s)
+{
+    return reinterpret_cast<const UChar *>(s.utf16());
+}
+
+// Full case mapping of the root locale, as the server maps texts of its ICU collation.
+template <bool Upper> QString mapCase(const QString &s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto *dest = reinterpret_cast<UChar *>(out.data());
+        const int n = Upper ? u_strToUpper(dest, int(out.size()), uchars(s), int(s.size()), "", &status)
+                            : u_strToLower(dest, int(out.size()), uchars(s), int(s.size()), "", &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(n);
+            continue;
+        }
+        if (U_FAILURE(status))
+            return s;
+        out.resize(n);
+        return out;
     }
-    if (k == n)
-        return na == nb ? 0 : (na < nb ? -1 : 1);
-    const QString sa = QString::fromUtf8(reinterpret_cast<const char *>(a) + k, na - k);
-    const QString sb = QString::fromUtf8(reinterpret_cast<const char *>(b) + k, nb - k);
-    const FoldTables &t = foldTables();
-    if (const int primary = compareFolded(t.base, sa, sb))
-        return primary;
-    return compareFolded(t.folded, sa, sb);
+    return s;
+}
+
+template <bool Upper> void fnCase(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, mapCase<Upper>(textArg(argv[0])));
+}
+
+// SUBSTRING(x, start, length): the part of positions start .. start + length - 1 that lies
+// in the text, so a start below one shortens the result (SQLite would count from the end).
+void fnSubstring(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (sqlite3_value_type(argv[k]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
+    const sqlite3_int64 length = sqlite3_value_int64(argv[2]);
+    if (length < 0) {
+        resultError(ctx, QStringLiteral("Invalid length parameter passed to the substring function."));
+        return;
+    }
+    const QList<uint> chars = textArg(argv[0]).toUcs4();
+    const sqlite3_int64 first = std::max<sqlite3_int64>(start, 1);
+    const sqlite3_int64 last = std::min<sqlite3_int64>(
+        chars.size(),
+        length > std::numeric_limits<sqlite3_int64>::max() - start ? chars.size() : start + length - 1);
+    if (last < first) {
+        resultText(ctx, QString());
+        return;
+    }
+    resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()) + first - 1,
+                                      qsizetype(last - first + 1)));
+}
+
+// CHARINDEX(needle, text) arrives as instr(text, needle): the first position, in letters,
+// where the needle stands in the text with case ignored; 0 when absent or empty.
+void fnCharIndex(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = mapCase<false>(textArg(argv[0]));
+    const QString needle = mapCase<false>(textArg(argv[1]));
+    const qsizetype at = needle.isEmpty() ? -1 : text.indexOf(needle);
+    sqlite3_result_int64(ctx, at < 0 ? 0 : QStringView(text).left(at).toUcs4().size() + 1);
+}
+
+// One letter with its case mapped away, as the server lowers both sides of a pattern match.
+char16_t foldChar(QChar c)
+{
+    return c.isSurrogate() ? c.unicode() : char16_t(u_tolower(c.unicode()));
 }
 
 // T-SQL LIKE: % and _, [set], [a-z] and [^set], case-insensitive beyond ASCII and
 // accent-sensitive, as the collation compares.
-bool likeMatch(const char16_t *fold, const QString &p, qsizetype pi, const QString &s, qsizetype si,
-               QChar escape, int &budget)
+bool likeMatch(const QString &p, qsizetype pi, const QString &s, qsizetype si, QChar escape, int &budget)
 {
     while (pi < p.size()) {
         if (--budget < 0)
             return false;
         const QChar c = p.at(pi);
         if (!escape.isNull() && c == escape) {
-            if (pi + 1 >= p.size() || si >= s.size() ||
-                fold[p.at(pi + 1).unicode()] != fold[s.at(si).unicode()])
+            if (pi + 1 >= p.size() || si >= s.size() || foldChar(p.at(pi + 1)) != foldChar(s.at(si)))
                 return false;
             pi += 2;
             ++si;
@@ -925,7 +973,7 @@ bool likeMatch(const char16_t *fold, const QString &p, qsizetype pi, const QStri
             if (pi == p.size())
                 return true;
             for (qsizetype k = si; k <= s.size(); ++k)
-                if (likeMatch(fold, p, pi, s, k, escape, budget))
+                if (likeMatch(p, pi, s, k, escape, budget))
                     return true;
             return false;
         }
@@ -943,16 +991,16 @@ bool likeMatch(const char16_t *fold, const QString &p, qsizetype pi, const QStri
                 const bool negate = p.at(k) == u'^';
                 if (negate)
                     ++k;
-                const char16_t x = fold[s.at(si).unicode()];
+                const char16_t x = foldChar(s.at(si));
                 bool hit = false;
                 for (; k < close; ++k) {
                     if (k + 2 < close && p.at(k + 1) == u'-') {
-                        const char16_t lo = fold[p.at(k).unicode()];
-                        const char16_t hi = fold[p.at(k + 2).unicode()];
+                        const char16_t lo = foldChar(p.at(k));
+                        const char16_t hi = foldChar(p.at(k + 2));
                         hit = hit || (x >= lo && x <= hi);
                         k += 2;
                     } else {
-                        hit = hit || x == fold[p.at(k).unicode()];
+                        hit = hit || x == foldChar(p.at(k));
                     }
                 }
                 if (hit == negate)
@@ -962,7 +1010,7 @@ bool likeMatch(const char16_t *fold, const QString &p, qsizetype pi, const QStri
                 continue;
             }
         }
-        if (fold[c.unicode()] != fold[s.at(si).unicode()])
+        if (foldChar(c) != foldChar(s.at(si)))
             return false;
         ++pi;
         ++si;
@@ -993,7 +1041,7 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     // Bounded, so a pattern of many "%" cannot hang a statement.
     int budget = 4'000'000;
-    const bool hit = likeMatch(foldTables().folded, pattern, 0, text, 0, escape, budget);
+    const bool hit = likeMatch(pattern, 0, text, 0, escape, budget);
     if (budget < 0) {
         resultError(ctx, QStringLiteral("The LIKE pattern is too complex."));
         return;
@@ -1034,9 +1082,15 @@ bool registerTsqlFunctions(sqlite3 *db)
         {"tsql_mul", 2, true, fnArith<'*'>},
         {"tsql_div", 2, true, fnArith<'/'>},
         {"tsql_mod", 2, true, fnArith<'%'>},
+        {"upper", 1, true, fnCase<true>},
+        {"lower", 1, true, fnCase<false>},
+        {"substr", 3, true, fnSubstring},
+        {"instr", 2, true, fnCharIndex},
         {"like", 2, true, fnLike},
         {"like", 3, true, fnLike},
     };
+    if (!tsqlCollator())
+        return false;
     for (const FunctionDef &def : defs) {
         const int flags = SQLITE_UTF8 | (def.deterministic ? SQLITE_DETERMINISTIC : 0);
         if (sqlite3_create_function_v2(db, def.name, def.args, flags, nullptr, def.fn, nullptr, nullptr,
