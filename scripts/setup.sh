@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
-  tdsodbc unixodbc-dev libsodium-dev libsqlite3-dev sqlite3
+  tdsodbc unixodbc-dev libsodium-dev libsqlite3-dev sqlite3 libicu-dev
   dbus dbus-bin xdg-utils unrtf libqt6svg6
   postgresql libpq-dev libqt6sql6-psql qt6-translations-l10n
   clang libfuzzer-14-dev desktop-file-utils appstream lintian
