@@ -28,6 +28,8 @@ std::unique_ptr<DbLink> makeLink(ConnectionTarget::Kind kind, LinkReports &repor
 
 } // namespace
 
+// The connection only holds the open link: everything a back end does, from opening to
+// noticing that its link broke, lives in that back end's link.
 struct Connection::Impl {
     QString connectionString;
     LinkReports reports;

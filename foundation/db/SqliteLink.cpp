@@ -113,17 +113,14 @@ void SqliteLink::openLink(const ConnectionTarget &target)
     // Looked at by name only: this process may already hold the file through SQLite, and a
     // descriptor of our own would drop those locks when closed.
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
+    if (::stat(native.constData(), &st) != 0)
         failOpen(QStringLiteral("unable to open database file") + named);
-    }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode))
         failOpen(QStringLiteral("O caminho não é um ficheiro de base de dados") + named);
-    }
     // SQLite would take an empty file for a new database and write one into it.
-    if (st.st_size == 0) {
+    if (st.st_size == 0)
         failOpen(QStringLiteral("O ficheiro está vazio: não é uma base de dados (nada foi alterado)") +
                  named);
-    }
     const QString folder = QFileInfo(path).absolutePath();
     // Judged with the rights the file system applies to this process (its effective ids).
     m_readOnly = ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0 ||
