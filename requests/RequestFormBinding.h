@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -32,20 +31,14 @@ public:
         QLabel *FXContacto, *FXAssist_ID, *FXDate_Created, *Label2, *Image1, *Image2;
         QPushButton *Command4;
     };
-    // `lock` makes a control read-only for a closed request of an earlier contract period.
-    RequestFormBinding(RequestEditor &editor, const Controls &controls, std::function<void(QWidget *)> lock,
-                       QObject *parent);
+    RequestFormBinding(RequestEditor &editor, const Controls &controls, QObject *parent);
 
     void read(); // the controls into the form
     void show(); // the form into the controls
 
-    static void markLocked(QWidget *control);
-    static bool isLocked(const QWidget *control);
-
 private:
     RequestEditor &m_editor;
     Controls m_c;
-    std::function<void(QWidget *)> m_lock;
     bool m_showing = false;
 };
 
