@@ -3,29 +3,23 @@
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/errors/OrvaneError.h"
 #include "foundation/services/Clock.h"
-#include "foundation/ui/ControlValues.h"
 #include "foundation/ui/KeptWindowSize.h"
 #include "foundation/ui/ListFill.h"
 #include "foundation/ui/MainHost.h"
-#include "requests/ModalRunner.h"
 #include "requests/OptionCatalog.h"
 #include "requests/RequestDraft.h"
-#include "requests/frmConflito.h"
+#include "requests/RequestEditorDialogs.h"
+#include "requests/RequestEditorLists.h"
 #include "requests/frmConsumo.h"
-#include "requests/frmLimite.h"
 #include "requests/frmLista.h"
-#include "requests/frmPedidoNovo.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -44,26 +38,15 @@ bool isKeyboardFocusChange(QEvent *event)
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
 
-// ControlFill adds to a cleared list and Qt then selects the first entry; the lists
-// start with no selection.
-void refill(QComboBox *combo, const QString &sql, const QString &textColumn, const QString &idColumn,
-            Connection &cn)
-{
-    ControlFill(combo, sql, textColumn, idColumn, cn, true);
-    combo->setCurrentIndex(-1);
-}
-
-void reselect(QComboBox *combo, const QVariant &id)
-{
-    if (id.isValid() && !id.isNull())
-        SetControlValue(combo, id, FieldNumber2);
-}
-
 } // namespace
 
 frmPedido::frmPedido(QWidget *owner) : QDialog(owner), RequestEditorForm(this)
 {
-    m_editor = new RequestEditor(*this, this);
+    m_dialogs = std::make_unique<RequestEditorDialogs>(
+        *this, [this]() -> Connection & { return cn(); },
+        [this](int index) { runAction(QStringLiteral("Email%1").arg(index)); });
+    m_lists = std::make_unique<RequestEditorLists>(*this, [this]() -> Connection & { return cn(); });
+    m_editor = new RequestEditor(*m_dialogs, this);
     m_size = new KeptWindowSize(this, QStringLiteral("Tamanho_frmPedido"),
                                 [this] { return Main ? Main->userName() : QString(); });
     wireControls();
@@ -181,77 +164,6 @@ void frmPedido::adoptDraft(std::unique_ptr<RequestDraft> draft, const QJsonObjec
     m_editor->adoptDraft(std::move(draft), content);
 }
 
-std::optional<int> frmPedido::chooseKind()
-{
-    frmPedidoNovo chooser(this);
-    runModal(chooser);
-    if (chooser.Cancelar)
-        return std::nullopt;
-    return chooser.FXTipo->currentIndex();
-}
-
-RequestEditor::ConflictChoice frmPedido::resolveConflict(int assistId,
-                                                         const RequestStore::SaveResult &conflict)
-{
-    frmConflito window(assistId, conflict, this);
-    runModal(window);
-    switch (window.choice) {
-    case frmConflito::Choice::Reload:
-        return RequestEditor::ConflictChoice::Reload;
-    case frmConflito::Choice::Overwrite:
-        return RequestEditor::ConflictChoice::Overwrite;
-    case frmConflito::Choice::BackToEditing:
-        break;
-    }
-    return RequestEditor::ConflictChoice::BackToEditing;
-}
-
-bool frmPedido::justifyLimit(int clienteId, int assistId)
-{
-    frmLimite limite(cn(), this);
-    limite.Cliente_Main_ID = clienteId;
-    limite.Assist_ID = assistId;
-    limite.Load();
-    runModal(limite);
-    return !limite.Cancelar;
-}
-
-RequestEditor::LeaveChoice frmPedido::confirmLeave()
-{
-    QMessageBox box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("Este pedido tem alterações que não foram gravadas.\n\nDeseja gravá-las?"),
-                    QMessageBox::NoButton, this);
-    QPushButton *yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("&Cancelar"), QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(cancel);
-    runModal(box);
-    if (box.clickedButton() == no)
-        return RequestEditor::LeaveChoice::Discard;
-    if (box.clickedButton() == yes)
-        return RequestEditor::LeaveChoice::Save;
-    return RequestEditor::LeaveChoice::Stay;
-}
-
-void frmPedido::focusControl(const QString &name)
-{
-    if (!isVisible())
-        return;
-    if (auto *control = findChild<QWidget *>(name))
-        control->setFocus(Qt::OtherFocusReason);
-}
-
-void frmPedido::startReport(int index)
-{
-    runAction(QStringLiteral("Email%1").arg(index));
-}
-
-void frmPedido::keepText(const QString &text)
-{
-    QGuiApplication::clipboard()->setText(text);
-}
-
 void frmPedido::FXCliente_Main_ID_Click()
 {
     if (!isVisible())
@@ -262,58 +174,22 @@ void frmPedido::FXCliente_Main_ID_Click()
 
 void frmPedido::FXCliente_Main_ID_GotFocus()
 {
-    guarded(proc("FXCliente_Main_ID_GotFocus", true), [&] {
-        if (FXCliente_Main_ID->count() == 0) {
-            refill(FXCliente_Main_ID, RequestStore::customersSql(), QStringLiteral("descrit"),
-                   QStringLiteral("cliente_main_id"), cn());
-        } else if (FXCliente_Main_ID->count() == 1) {
-            const QVariant id = FXCliente_Main_ID->currentData();
-            refill(FXCliente_Main_ID, RequestStore::customersSql(), QStringLiteral("descrit"),
-                   QStringLiteral("cliente_main_id"), cn());
-            reselect(FXCliente_Main_ID, id);
-        }
-    });
-    SetComboDropDown(FXCliente_Main_ID, 25, 1.0);
+    m_lists->customers();
 }
 
 void frmPedido::FXUtilizador_ID_GotFocus()
 {
-    guarded(proc("FXUtilizador_ID_GotFocus", true), [&] {
-        if (FXCliente_Main_ID->currentIndex() < 0 || FXUtilizador_ID->count() > 1)
-            return;
-        const QVariant id = FXUtilizador_ID->currentData();
-        refill(FXUtilizador_ID, RequestStore::usersSql(ControlSqlValue(FXCliente_Main_ID, FieldNumber2)),
-               QStringLiteral("descrit"), QStringLiteral("utilizador_id"), cn());
-        reselect(FXUtilizador_ID, id);
-    });
-    SetComboDropDown(FXUtilizador_ID, 25, 1.0);
+    m_lists->users();
 }
 
 void frmPedido::FXTipo_ID_GotFocus()
 {
-    guarded(proc("FXTipo_ID_GotFocus", true), [&] {
-        const QVariant id = FXTipo_ID->currentData();
-        refill(FXTipo_ID, RequestStore::typesSql(FXTipo->currentIndex()), QStringLiteral("descrit"),
-               QStringLiteral("tipo_id"), cn());
-        if (id.toInt() != 0)
-            reselect(FXTipo_ID, id);
-    });
-    SetComboDropDown(FXTipo_ID, 25, 1.0);
+    m_lists->types();
 }
 
 void frmPedido::FXTecnico_GotFocus()
 {
-    guarded(proc("FXTecnico_GotFocus", true), [&] {
-        if (FXTecnico->count() != 0)
-            return;
-        const QString typed = FXTecnico->currentText();
-        FXTecnico->clear();
-        FXTecnico->addItems(RequestStore(cn()).technicians());
-        FXTecnico->setCurrentIndex(FXTecnico->findText(typed));
-        // A name typed by hand that is not a technician's stays as it was.
-        FXTecnico->setEditText(typed);
-    });
-    SetComboDropDown(FXTecnico, 25, 1.0);
+    m_lists->technicians();
 }
 
 bool frmPedido::FXDate_Closed_Validate()
@@ -361,11 +237,7 @@ void frmPedido::toolbarClick(const QString &key)
             window->Load();
             window->show();
         } else if (key == QLatin1String("Limite")) {
-            frmLimite limite(cn(), this);
-            limite.Cliente_Main_ID = Cliente_Main_ID;
-            limite.Assist_ID = Assist_ID;
-            limite.Load();
-            runModal(limite);
+            RequestEditorDialogs::runJustification(cn(), this, Cliente_Main_ID, Assist_ID);
         } else if (key == QLatin1String("Novo") || key == QLatin1String("Abrir")) {
             m_binding->read();
             if (m_editor->readyForEndUser(key == QLatin1String("Abrir")))

@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QJsonObject>
 #include <memory>
-#include <optional>
 
 class QComboBox;
 
@@ -19,14 +18,13 @@ class Connection;
 class KeptWindowSize;
 class MainHost;
 class RequestDraft;
+class RequestEditorDialogs;
+class RequestEditorLists;
 
 // The request editor's window: it keeps its controls (RequestEditorForm) in step with the
 // form of its RequestEditor, passes the controls' events on and shows what the editor asks. Several
 // may be open at once, each modeless and owned by the main window.
-class frmPedido : public QDialog,
-                  public RequestEditorForm,
-                  public EditorHost,
-                  private RequestEditor::Questions {
+class frmPedido : public QDialog, public RequestEditorForm, public EditorHost {
     Q_OBJECT
 
 public:
@@ -80,16 +78,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // RequestEditor::Questions
-    std::optional<int> chooseKind() override;
-    RequestEditor::ConflictChoice resolveConflict(int assistId,
-                                                  const RequestStore::SaveResult &conflict) override;
-    bool justifyLimit(int clienteId, int assistId) override;
-    RequestEditor::LeaveChoice confirmLeave() override;
-    void focusControl(const QString &name) override;
-    void startReport(int index) override;
-    void keepText(const QString &text) override;
-
     void wireControls();
     void bindForm();
     void clearList(const QString &control);
@@ -99,6 +87,8 @@ private:
     void toolbarClick(const QString &key);
     void runAction(const QString &key);
 
+    std::unique_ptr<RequestEditorDialogs> m_dialogs;
+    std::unique_ptr<RequestEditorLists> m_lists;
     RequestEditor *m_editor = nullptr;
     RequestFormBinding *m_binding = nullptr;
     KeptWindowSize *m_size = nullptr;
