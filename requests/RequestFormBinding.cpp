@@ -2,6 +2,7 @@
 
 #include "foundation/ui/InputLock.h"
 #include "requests/RequestEditor.h"
+#include "requests/RequestEditorForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,7 +73,7 @@ void showText(QPlainTextEdit *e, const QString &v)
 
 } // namespace
 
-RequestFormBinding::RequestFormBinding(RequestEditor &editor, const Controls &controls, QObject *parent)
+RequestFormBinding::RequestFormBinding(RequestEditor &editor, RequestEditorForm &controls, QObject *parent)
     : QObject(parent), m_editor(editor), m_c(controls)
 {
     const auto read = [this] { this->read(); };

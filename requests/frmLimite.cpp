@@ -128,17 +128,13 @@ void frmLimite::Command1_Click()
 {
     guarded(proc("Command1_Click"), [&] {
         const int option = Option1->isChecked() ? 1 : Option2->isChecked() ? 2 : Option3->isChecked() ? 3 : 0;
-        if (option == 0) {
-            ui().message(QStringLiteral("Não é possível gravar este registo sem indicar uma das opções."),
-                         MsgIcon::Information, windowTitle());
-            return;
-        }
-        if (FXUtilizador_ID->currentIndex() < 0) {
-            ui().message(
-                QStringLiteral("Não é possivel gravar este registo sem indicar o utilizador que aprovou a "
-                               "execução do trabalho"),
-                MsgIcon::None, windowTitle());
-            if (isVisible())
+        const auto problem = Consumption::checkLimit(option, FXUtilizador_ID->currentIndex() >= 0);
+        if (problem != Consumption::LimitProblem::None) {
+            ui().message(Consumption::limitMessage(problem),
+                         problem == Consumption::LimitProblem::NoOption ? MsgIcon::Information
+                                                                        : MsgIcon::None,
+                         windowTitle());
+            if (problem == Consumption::LimitProblem::NoApprover && isVisible())
                 FXUtilizador_ID->setFocus();
             return;
         }

@@ -103,19 +103,7 @@ Connection &frmPedido::cn()
 
 void frmPedido::bindForm()
 {
-    m_binding = new RequestFormBinding(*m_editor, {FXTipo,           FXCliente_Main_ID,
-                                                   FXUtilizador_ID,  FXTipo_ID,
-                                                   FXPrioridade_ID,  FXTecnico,
-                                                   FXDate_Reported,  FXDate_Agendado,
-                                                   FXDate_For_Close, FXDate_Closed,
-                                                   FXDescrit,        FXDescrit_Closed,
-                                                   FXDuracao,        FXClosed,
-                                                   FXTerceiros,      FXGarantia,
-                                                   FXActivo,         FXContacto,
-                                                   FXAssist_ID,      FXDate_Created,
-                                                   Label2,           Image1,
-                                                   Image2,           Command4},
-                                       this);
+    m_binding = new RequestFormBinding(*m_editor, *this, this);
     connect(m_editor, &RequestEditor::formChanged, this, [this] {
         m_binding->show();
         Assist_ID = m_editor->assistId();
