@@ -82,7 +82,8 @@ private Q_SLOTS:
                                   << "" << true << "Tem de indicar o cliente para poder gravar este registo."
                                   << "FXCliente_Main_ID";
         QTest::newRow("technician") << true << "30"
-                                    << "" << true << "Tem de indicar o tecnico para poder gravar este registo."
+                                    << "" << true
+                                    << "Tem de indicar o tecnico para poder gravar este registo."
                                     << "FXTecnico";
         QTest::newRow("type") << true << ""
                               << "" << false << "Tem de indicar a tipologia do pedido de assistência."
