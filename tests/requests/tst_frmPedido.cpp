@@ -382,6 +382,14 @@ private Q_SLOTS:
         QCOMPARE(editor->FXDuracao->isReadOnly(), locked);
         QVERIFY(editor->FXDescrit->isEnabled() && !editor->FXDescrit->isReadOnly());
         QVERIFY(editor->Command1->isEnabled());
+
+        // A locked list keeps its entry against the keys that would change it.
+        QComboBox *users = editor->FXUtilizador_ID;
+        users->addItem(QStringLiteral("Outro"), 98);
+        users->addItem(QStringLiteral("Mais outro"), 99);
+        users->setCurrentIndex(0);
+        QTest::keyClick(users, Qt::Key_Down);
+        QCOMPARE(users->currentIndex(), locked ? 0 : 1);
     }
 
     void hourLimitBanner_data()
