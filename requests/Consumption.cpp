@@ -31,6 +31,27 @@ Marks marks(const Input &in)
     return m;
 }
 
+LimitProblem checkLimit(int option, bool hasApprover)
+{
+    if (option == 0)
+        return LimitProblem::NoOption;
+    return hasApprover ? LimitProblem::None : LimitProblem::NoApprover;
+}
+
+QString limitMessage(LimitProblem problem)
+{
+    switch (problem) {
+    case LimitProblem::NoOption:
+        return QStringLiteral("Não é possível gravar este registo sem indicar uma das opções.");
+    case LimitProblem::NoApprover:
+        return QStringLiteral("Não é possivel gravar este registo sem indicar o utilizador que aprovou a "
+                              "execução do trabalho");
+    case LimitProblem::None:
+        break;
+    }
+    return {};
+}
+
 QString limitUpdateSql(int option, const QString &approver, const QString &verified, int assistId)
 {
     return QStringLiteral("UPDATE tbAssist SET extra_id = ") + QString::number(option) +

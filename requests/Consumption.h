@@ -28,6 +28,12 @@ Marks marks(const Input &in);
 // Whole number, halves to the even neighbour.
 qint64 toWhole(double value);
 
+// What the hour-limit justification refuses to record: no option chosen (0), or no end
+// user named as having approved the work.
+enum class LimitProblem { None, NoOption, NoApprover };
+LimitProblem checkLimit(int option, bool hasApprover);
+QString limitMessage(LimitProblem problem);
+
 // frmLimite's "&OK": option 1, 2 or 3 and the two literals of its controls.
 QString limitUpdateSql(int option, const QString &approver, const QString &verified, int assistId);
 

@@ -1,5 +1,6 @@
 #include "requests/OptionCatalog.h"
 
+#include "foundation/db/Connection.h"
 #include "foundation/sqltext/SqlText.h"
 
 namespace orvane {
@@ -32,6 +33,31 @@ QString OptionCatalog::deleteSql(int id) const
 {
     return QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE problem_id = ") +
            QString::number(id);
+}
+
+QList<OptionCatalog::Option> OptionCatalog::search(Connection &cn, const QString &text) const
+{
+    QList<Option> options;
+    Recordset rs = cn.execute(searchSql(text));
+    for (; !rs.eof(); rs.moveNext())
+        options.append(
+            {rs.field(QStringLiteral("descrit")).toString(), rs.field(QStringLiteral("problem_id"))});
+    rs.close();
+    return options;
+}
+
+OptionCatalog::Option OptionCatalog::add(Connection &cn, const QString &text) const
+{
+    cn.execute(insertSql(text));
+    Recordset rs = cn.execute(QStringLiteral("SELECT @@Identity as last"));
+    const QVariant last = rs.eof() ? QVariant() : rs.field(QStringLiteral("last"));
+    rs.close();
+    return {text, last};
+}
+
+void OptionCatalog::remove(Connection &cn, int id) const
+{
+    cn.execute(deleteSql(id));
 }
 
 QString OptionCatalog::append(const QString &current, const QString &choice, const QDateTime &now) const

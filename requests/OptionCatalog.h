@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace orvane {
+
+class Connection;
 
 // The two catalogues of ready-made texts behind frmLista: problems (type 1) and
 // solutions (any other type). Both key their rows by problem_id.
@@ -17,6 +21,15 @@ public:
     QString searchSql(const QString &text) const;
     QString insertSql(const QString &text) const;
     QString deleteSql(int id) const;
+
+    struct Option {
+        QString text;
+        QVariant id; // null when the database gave the new row no number
+    };
+    // The options whose text holds the words of `text`; all of them for an empty text.
+    QList<Option> search(Connection &cn, const QString &text) const;
+    Option add(Connection &cn, const QString &text) const;
+    void remove(Connection &cn, int id) const;
 
     // The editor's text after choosing `choice`: problems are appended as they are,
     // solutions with the time they were chosen.

@@ -407,6 +407,20 @@ void RequestEditor::setClosedToday()
     changed();
 }
 
+bool RequestEditor::readyForEndUser(bool opening)
+{
+    if (!m_form.cliente.chosen()) {
+        ui().message(QStringLiteral("Tem de indicar o cliente primeiro."), MsgIcon::Information, kTitle);
+        return false;
+    }
+    if (opening && !m_form.utilizador.chosen()) {
+        ui().message(QStringLiteral("Tem de indicar primeiro o utilizador."), MsgIcon::Information, kTitle);
+        m_questions.focusControl(QStringLiteral("FXUtilizador_ID"));
+        return false;
+    }
+    return true;
+}
+
 bool RequestEditor::save()
 {
     bool written = false;

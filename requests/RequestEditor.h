@@ -121,6 +121,9 @@ public:
     void toggleCounter();       // "Contador Activado" changed
     void setAgendadoTomorrow(); // double-click on "Agendamento"
     void setClosedToday();      // double-click on "Data Conclusão"
+    // The end-user windows of the toolbar need the customer chosen, and to open an end
+    // user that user too. False after saying what is missing.
+    bool readyForEndUser(bool opening);
 
     // "OK". True when the request was written.
     bool save();

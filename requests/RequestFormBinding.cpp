@@ -1,6 +1,8 @@
 #include "requests/RequestFormBinding.h"
 
+#include "foundation/ui/InputLock.h"
 #include "requests/RequestEditor.h"
+#include "requests/RequestEditorForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,8 +15,6 @@
 namespace orvane {
 
 namespace {
-
-const char *const kLockedProperty = "locked";
 
 QDateTime pickerRaw(const QDateTimeEdit *picker)
 {
@@ -73,9 +73,8 @@ void showText(QPlainTextEdit *e, const QString &v)
 
 } // namespace
 
-RequestFormBinding::RequestFormBinding(RequestEditor &editor, const Controls &controls,
-                                       std::function<void(QWidget *)> lock, QObject *parent)
-    : QObject(parent), m_editor(editor), m_c(controls), m_lock(std::move(lock))
+RequestFormBinding::RequestFormBinding(RequestEditor &editor, RequestEditorForm &controls, QObject *parent)
+    : QObject(parent), m_editor(editor), m_c(controls)
 {
     const auto read = [this] { this->read(); };
     for (QComboBox *combo : {m_c.FXTipo, m_c.FXCliente_Main_ID, m_c.FXUtilizador_ID, m_c.FXTipo_ID,
@@ -149,7 +148,7 @@ void RequestFormBinding::show()
     m_c.Image1->setVisible(f.picturesShown);
     m_c.Image2->setVisible(f.picturesShown);
     m_c.Command4->setVisible(f.canDelete);
-    if (f.locked && !isLocked(m_c.FXDuracao)) {
+    if (f.locked && !isInputLocked(m_c.FXDuracao)) {
         for (QWidget *w :
              {static_cast<QWidget *>(m_c.FXDate_Reported), static_cast<QWidget *>(m_c.FXDate_Closed),
               static_cast<QWidget *>(m_c.FXClosed), static_cast<QWidget *>(m_c.FXGarantia)})
@@ -157,15 +156,13 @@ void RequestFormBinding::show()
         for (QWidget *w :
              {static_cast<QWidget *>(m_c.FXCliente_Main_ID), static_cast<QWidget *>(m_c.FXUtilizador_ID),
               static_cast<QWidget *>(m_c.FXDuracao)}) {
-            markLocked(w);
-            m_lock(w);
+            lockInput(w);
             setBackground(w, QPalette::Button);
         }
-        m_c.FXDuracao->setReadOnly(true);
     }
     m_c.FXActivo->setEnabled(f.activoEnabled && !f.locked);
     // The counter or the period lock holds the duration.
-    const bool readOnly = f.activo || isLocked(m_c.FXDuracao);
+    const bool readOnly = f.activo || isInputLocked(m_c.FXDuracao);
     m_c.FXDuracao->setReadOnly(readOnly);
     setBackground(m_c.FXDuracao, readOnly ? QPalette::Button : QPalette::Base);
     if (!readOnly)
@@ -173,16 +170,6 @@ void RequestFormBinding::show()
     m_showing = false;
     // The controls have the last word on how they hold a value (line breaks, seconds).
     read();
-}
-
-void RequestFormBinding::markLocked(QWidget *control)
-{
-    control->setProperty(kLockedProperty, true);
-}
-
-bool RequestFormBinding::isLocked(const QWidget *control)
-{
-    return control->property(kLockedProperty).toBool();
 }
 
 } // namespace orvane

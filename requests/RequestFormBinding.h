@@ -1,20 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QWidget;
 
 namespace orvane {
 
 class RequestEditor;
+class RequestEditorForm;
 
 // Keeps the request editor's controls and the form of its RequestEditor in step: a change
 // of a control reaches the form at once (the draft timer reads it), and what the editor
@@ -23,29 +14,14 @@ class RequestFormBinding : public QObject {
     Q_OBJECT
 
 public:
-    struct Controls {
-        QComboBox *FXTipo, *FXCliente_Main_ID, *FXUtilizador_ID, *FXTipo_ID, *FXPrioridade_ID, *FXTecnico;
-        QDateTimeEdit *FXDate_Reported, *FXDate_Agendado, *FXDate_For_Close, *FXDate_Closed;
-        QPlainTextEdit *FXDescrit, *FXDescrit_Closed;
-        QLineEdit *FXDuracao;
-        QCheckBox *FXClosed, *FXTerceiros, *FXGarantia, *FXActivo;
-        QLabel *FXContacto, *FXAssist_ID, *FXDate_Created, *Label2, *Image1, *Image2;
-        QPushButton *Command4;
-    };
-    // `lock` makes a control read-only for a closed request of an earlier contract period.
-    RequestFormBinding(RequestEditor &editor, const Controls &controls, std::function<void(QWidget *)> lock,
-                       QObject *parent);
+    RequestFormBinding(RequestEditor &editor, RequestEditorForm &controls, QObject *parent);
 
     void read(); // the controls into the form
     void show(); // the form into the controls
 
-    static void markLocked(QWidget *control);
-    static bool isLocked(const QWidget *control);
-
 private:
     RequestEditor &m_editor;
-    Controls m_c;
-    std::function<void(QWidget *)> m_lock;
+    RequestEditorForm &m_c;
     bool m_showing = false;
 };
 

@@ -256,6 +256,18 @@ bool RequestStore::justificationMissing(int assistId)
     return missing;
 }
 
+std::optional<RequestStore::Justification> RequestStore::justification(int assistId)
+{
+    Recordset rs =
+        m_cn.execute(QStringLiteral("SELECT * FROM tbAssist WHERE assist_id = ") + QString::number(assistId));
+    if (rs.eof())
+        return std::nullopt;
+    Justification j{rs.field(QStringLiteral("extra_id")), rs.field(QStringLiteral("extra_utilizador_id")),
+                    rs.field(QStringLiteral("extra_closed"))};
+    rs.close();
+    return j;
+}
+
 RequestStore::ReportState RequestStore::reportState(int assistId, bool closing)
 {
     Recordset rs =
@@ -300,6 +312,21 @@ std::optional<RequestStore::Period> RequestStore::period(int clienteId)
     p.consumo = rs.field(QStringLiteral("consumo"));
     rs.close();
     return p;
+}
+
+std::optional<RequestStore::Renewal> RequestStore::renewal(int clienteId)
+{
+    Recordset rs = m_cn.execute(
+        QStringLiteral("SELECT * FROM vwClients_Main_Renovacoes_Completo WHERE cliente_main_id = ") +
+        QString::number(clienteId));
+    if (rs.eof())
+        return std::nullopt;
+    const auto field = [&rs](const char *name) { return rs.field(QString::fromLatin1(name)); };
+    Renewal r{field("data_renova"),   field("data_renova_last"),     field("data_renova_next"),
+              field("limite_mensal"), field("duracao_actual_horas"), field("duracao_facturadas_horas"),
+              field("consumo")};
+    rs.close();
+    return r;
 }
 
 std::optional<RequestStore::Customer> RequestStore::presetCustomer(int clienteId)

@@ -67,6 +67,14 @@ public:
 
     // The justification of the hour limit is still to be recorded.
     bool justificationMissing(int assistId);
+    // The justification as recorded: its option (1 to 3, null before one was chosen), the
+    // end user who approved the work and whether it was verified.
+    struct Justification {
+        QVariant option;
+        QVariant approver;
+        QVariant verified;
+    };
+    std::optional<Justification> justification(int assistId);
 
     enum class ReportState { NoRow, AlreadySent, NotSent };
     // The closing report when `closing`, else the opening report.
@@ -82,6 +90,14 @@ public:
         QVariant consumo;
     };
     std::optional<Period> period(int clienteId);
+    // The customer's contract periods as the hour consumption shows them, by column.
+    struct Renewal {
+        QVariant dataRenova, dataRenovaLast, dataRenovaNext;
+        QVariant limiteMensal;
+        QVariant duracaoActualHoras, duracaoFacturadasHoras;
+        QVariant consumo;
+    };
+    std::optional<Renewal> renewal(int clienteId);
 
     // The customer preset for a new request.
     struct Customer {

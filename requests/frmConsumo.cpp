@@ -5,6 +5,7 @@
 #include "foundation/ui/ControlValues.h"
 #include "requests/Consumption.h"
 #include "requests/HeaderBand.h"
+#include "requests/RequestStore.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -94,28 +95,21 @@ void frmConsumo::Load()
     p.procedure = QStringLiteral("Form_Load");
     p.busy = true;
     guarded(p, [&] {
-        Recordset rs = m_cn.execute(
-            QStringLiteral("SELECT * FROM vwClients_Main_Renovacoes_Completo WHERE cliente_main_id = ") +
-            QString::number(Cliente_Main_ID));
-        if (rs.eof())
+        const auto r = RequestStore(m_cn).renewal(Cliente_Main_ID);
+        if (!r)
             return;
-        const QVariant dataRenova = rs.field(QStringLiteral("data_renova"));
-        const QVariant consumo = rs.field(QStringLiteral("consumo"));
-        SetControlValue(FXData_Renova, dataRenova, FieldDate);
-        SetControlValue(FXData_Renova_Last, rs.field(QStringLiteral("data_renova_last")), FieldDate);
-        SetControlValue(FXData_Renova_Next, rs.field(QStringLiteral("data_renova_next")), FieldDate);
-        SetControlValue(FXLimite_Mensal, rs.field(QStringLiteral("limite_mensal")), FieldNumber2);
-        SetControlValue(FXLimite_Mensal2, rs.field(QStringLiteral("limite_mensal")), FieldNumber2);
-        SetControlValue(FXDuracao_Actual_Horas, rs.field(QStringLiteral("duracao_actual_horas")),
-                        FieldNumber2);
-        SetControlValue(FXDuracao_Facturadas_Horas, rs.field(QStringLiteral("duracao_facturadas_horas")),
-                        FieldNumber2);
-        SetControlValue(FXConsumo, consumo, FieldPercent);
-        rs.close();
+        SetControlValue(FXData_Renova, r->dataRenova, FieldDate);
+        SetControlValue(FXData_Renova_Last, r->dataRenovaLast, FieldDate);
+        SetControlValue(FXData_Renova_Next, r->dataRenovaNext, FieldDate);
+        SetControlValue(FXLimite_Mensal, r->limiteMensal, FieldNumber2);
+        SetControlValue(FXLimite_Mensal2, r->limiteMensal, FieldNumber2);
+        SetControlValue(FXDuracao_Actual_Horas, r->duracaoActualHoras, FieldNumber2);
+        SetControlValue(FXDuracao_Facturadas_Horas, r->duracaoFacturadasHoras, FieldNumber2);
+        SetControlValue(FXConsumo, r->consumo, FieldPercent);
 
         Consumption::Input in;
-        in.dataRenova = dataRenova;
-        in.consumo = consumo;
+        in.dataRenova = r->dataRenova;
+        in.consumo = r->consumo;
         in.limite = controlTag(FXLimite_Mensal);
         in.limite2 = controlTag(FXLimite_Mensal2);
         in.previousHours = controlTag(FXDuracao_Facturadas_Horas);

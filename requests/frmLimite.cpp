@@ -9,6 +9,7 @@
 #include "foundation/ui/ListFill.h"
 #include "requests/Consumption.h"
 #include "requests/HeaderBand.h"
+#include "requests/RequestStore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -105,20 +106,15 @@ frmLimite::~frmLimite() = default;
 void frmLimite::Load()
 {
     guarded(proc("Form_Load"), [&] {
-        ControlFill(
-            FXUtilizador_ID,
-            QStringLiteral("SELECT utilizador_id, descrit FROM tbUtilizadores WHERE cliente_main_id = ") +
-                QString::number(Cliente_Main_ID) + QStringLiteral(" ORDER BY descrit"),
-            QStringLiteral("descrit"), QStringLiteral("utilizador_id"), m_cn, true);
+        ControlFill(FXUtilizador_ID, RequestStore::usersSql(QString::number(Cliente_Main_ID)),
+                    QStringLiteral("descrit"), QStringLiteral("utilizador_id"), m_cn, true);
         FXUtilizador_ID->setCurrentIndex(-1);
-        Recordset rs = m_cn.execute(QStringLiteral("SELECT * FROM tbAssist WHERE assist_id = ") +
-                                    QString::number(Assist_ID));
-        if (rs.eof())
+        const auto recorded = RequestStore(m_cn).justification(Assist_ID);
+        if (!recorded)
             return;
-        SetControlValue(FXUtilizador_ID, rs.field(QStringLiteral("extra_utilizador_id")), FieldNumber2);
-        SetControlValue(FXVerifiado, rs.field(QStringLiteral("extra_closed")), FieldGeneral);
-        const auto option = numberValue(rs.field(QStringLiteral("extra_id")));
-        rs.close();
+        SetControlValue(FXUtilizador_ID, recorded->approver, FieldNumber2);
+        SetControlValue(FXVerifiado, recorded->verified, FieldGeneral);
+        const auto option = numberValue(recorded->option);
         if (option && *option == 1)
             Option1->setChecked(true);
         else if (option && *option == 2)
@@ -132,17 +128,13 @@ void frmLimite::Command1_Click()
 {
     guarded(proc("Command1_Click"), [&] {
         const int option = Option1->isChecked() ? 1 : Option2->isChecked() ? 2 : Option3->isChecked() ? 3 : 0;
-        if (option == 0) {
-            ui().message(QStringLiteral("Não é possível gravar este registo sem indicar uma das opções."),
-                         MsgIcon::Information, windowTitle());
-            return;
-        }
-        if (FXUtilizador_ID->currentIndex() < 0) {
-            ui().message(
-                QStringLiteral("Não é possivel gravar este registo sem indicar o utilizador que aprovou a "
-                               "execução do trabalho"),
-                MsgIcon::None, windowTitle());
-            if (isVisible())
+        const auto problem = Consumption::checkLimit(option, FXUtilizador_ID->currentIndex() >= 0);
+        if (problem != Consumption::LimitProblem::None) {
+            ui().message(Consumption::limitMessage(problem),
+                         problem == Consumption::LimitProblem::NoOption ? MsgIcon::Information
+                                                                        : MsgIcon::None,
+                         windowTitle());
+            if (problem == Consumption::LimitProblem::NoApprover && isVisible())
                 FXUtilizador_ID->setFocus();
             return;
         }

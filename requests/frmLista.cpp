@@ -105,7 +105,7 @@ void frmLista::Load()
     guarded(proc("Form_Load"), [&] {
         adjustSize();
         placeBesideField();
-        fill(OptionCatalog(OpType).loadSql());
+        fill(QString());
     });
 }
 
@@ -160,25 +160,23 @@ void frmLista::showEvent(QShowEvent *event)
     }
 }
 
-void frmLista::fill(const QString &sql)
+void frmLista::fill(const QString &search)
 {
-    Recordset rs = cn().execute(sql);
+    const QList<OptionCatalog::Option> options = OptionCatalog(OpType).search(cn(), search);
     ListView1->clear();
-    for (; !rs.eof(); rs.moveNext())
-        addEntry(rs.field(QStringLiteral("descrit")).toString(),
-                 QStringLiteral("#") + rs.field(QStringLiteral("problem_id")).toString());
-    rs.close();
+    for (const OptionCatalog::Option &option : options)
+        addEntry(option);
 }
 
-void frmLista::addEntry(const QString &text, const QString &key)
+void frmLista::addEntry(const OptionCatalog::Option &option)
 {
-    auto *item = new QListWidgetItem(QIcon(QStringLiteral(":/editor/option.svg")), text, ListView1);
-    item->setData(kKeyRole, key);
+    auto *item = new QListWidgetItem(QIcon(QStringLiteral(":/editor/option.svg")), option.text, ListView1);
+    item->setData(kKeyRole, option.id.isNull() ? QString() : QStringLiteral("#") + option.id.toString());
 }
 
 void frmLista::Command4_Click()
 {
-    guarded(proc("Command4_Click", true), [&] { fill(OptionCatalog(OpType).searchSql(Text1->text())); });
+    guarded(proc("Command4_Click", true), [&] { fill(Text1->text()); });
 }
 
 void frmLista::Command1_Click(int index)
@@ -190,11 +188,7 @@ void frmLista::Command1_Click(int index)
                 ui().inputBox(QStringLiteral("Digite a descrição:"), windowTitle(), QString());
             if (!answer || answer->isEmpty())
                 return;
-            cn().execute(catalog.insertSql(*answer));
-            Recordset rs = cn().execute(QStringLiteral("SELECT @@Identity as last"));
-            const QVariant last = rs.eof() ? QVariant() : rs.field(QStringLiteral("last"));
-            rs.close();
-            addEntry(*answer, last.isNull() ? QString() : QStringLiteral("#") + last.toString());
+            addEntry(catalog.add(cn(), *answer));
         } else if (index == 2) {
             if (ListView1->count() == 0)
                 return;
@@ -207,7 +201,7 @@ void frmLista::Command1_Click(int index)
                 return;
             const QString key = item->data(kKeyRole).toString();
             if (!key.isEmpty())
-                cn().execute(catalog.deleteSql(key.mid(1).toInt()));
+                catalog.remove(cn(), key.mid(1).toInt());
             delete item;
         }
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "requests/OptionCatalog.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -58,8 +60,8 @@ protected:
 private:
     void placeBesideField();
     Connection &cn();
-    void fill(const QString &sql);
-    void addEntry(const QString &text, const QString &key);
+    void fill(const QString &search);
+    void addEntry(const OptionCatalog::Option &option);
 
     bool m_placed = false;
     Connection *m_cn = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/db/Connection.h"
+#include "requests/RequestEditor.h"
+#include "requests/frmConflito.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/Probes.h"
 #include "tests/support/TestDatabase.h"
@@ -44,6 +46,34 @@ private:
 struct ModalScript {
     explicit ModalScript(std::function<void(QDialog &)> runner);
     ~ModalScript();
+};
+
+// What the editor's workflow asks beyond plain messages, answered by script and recorded.
+struct ScriptedQuestions : RequestEditor::Questions {
+    std::optional<int> kind = 0;                          // the chooser of a new request
+    QList<RequestEditor::ConflictChoice> conflictAnswers; // none left: back to editing
+    QStringList conflicts;                                // the changes as the conflict window lists them
+    int justifications = 0;                               // asked; each one is cancelled
+    QStringList focused;
+    QList<int> reports;
+    QString kept;
+
+    std::optional<int> chooseKind() override { return kind; }
+    RequestEditor::ConflictChoice resolveConflict(int, const RequestStore::SaveResult &conflict) override
+    {
+        conflicts << frmConflito::changesText(conflict);
+        return conflictAnswers.isEmpty() ? RequestEditor::ConflictChoice::BackToEditing
+                                         : conflictAnswers.takeFirst();
+    }
+    bool justifyLimit(int, int) override
+    {
+        ++justifications;
+        return false;
+    }
+    RequestEditor::LeaveChoice confirmLeave() override { return RequestEditor::LeaveChoice::Stay; }
+    void focusControl(const QString &name) override { focused << name; }
+    void startReport(int index) override { reports << index; }
+    void keepText(const QString &text) override { kept = text; }
 };
 
 } // namespace orvane::test

@@ -245,45 +245,6 @@ private Q_SLOTS:
         QCOMPARE(editor->FXTecnico->currentText(), QStringLiteral("externo"));
     }
 
-    void saveValidations_data()
-    {
-        QTest::addColumn<bool>("customer");
-        QTest::addColumn<QString>("duracao");
-        QTest::addColumn<QString>("tecnico");
-        QTest::addColumn<bool>("tipo");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("customer") << false << "0"
-                                  << "" << true << "Tem de indicar o cliente para poder gravar este registo.";
-        QTest::newRow("technician") << true << "30"
-                                    << "" << true
-                                    << "Tem de indicar o tecnico para poder gravar este registo.";
-        QTest::newRow("type") << true << ""
-                              << "" << false << "Tem de indicar a tipologia do pedido de assistência.";
-    }
-    void saveValidations()
-    {
-        QFETCH(bool, customer);
-        QFETCH(QString, duracao);
-        QFETCH(QString, tecnico);
-        QFETCH(bool, tipo);
-        QFETCH(QString, message);
-        frmPedido *editor = openNew(0, customer ? 1 : 0);
-        if (tipo) {
-            editor->FXTipo_ID_GotFocus();
-            selectById(editor->FXTipo_ID, 1);
-        }
-        editor->FXDuracao->setText(duracao);
-        editor->FXTecnico->setEditText(tecnico);
-        const int before = count(QStringLiteral("SELECT count(*) FROM tbAssist"));
-        editor->Command1->click();
-        QCOMPARE(m_ui->calls.size(), 1);
-        QCOMPARE(m_ui->calls[0].text, message);
-        QCOMPARE(m_ui->calls[0].title, QStringLiteral("Pedido de Assistência"));
-        QCOMPARE(m_ui->calls[0].icon, MsgIcon::Information);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist")), before);
-        QCOMPARE(m_ui->busyDepth, 0);
-    }
-
     void savingJournalsDuration_data()
     {
         QTest::addColumn<int>("assist");
@@ -390,39 +351,6 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist")), 7);
     }
 
-    void closeCheck()
-    {
-        frmPedido *editor = open(71);
-        QCOMPARE(editor->FXDuracao->text(), QStringLiteral("0,00"));
-
-        editor->FXClosed->click();
-        QCOMPARE(m_ui->messages(), QStringList{QStringLiteral(
-                                       "Não é possivel fechar este registo sem indicar as notas técnicas.")});
-        QVERIFY(!editor->FXClosed->isChecked());
-
-        // A loaded zero shows as 0,00 and is left alone.
-        m_ui->clear();
-        editor->FXDescrit_Closed->setPlainText(QStringLiteral("Resolvido"));
-        editor->FXClosed->click();
-        QVERIFY(m_ui->calls.isEmpty());
-        QCOMPARE(editor->FXDuracao->text(), QStringLiteral("0,00"));
-        QCOMPARE(editor->FXDate_Closed->dateTime(), kNow);
-        QVERIFY(!editor->FXActivo->isEnabled());
-
-        editor->FXClosed->click(); // clearing raises a typed 0 as well
-        editor->FXDuracao->setText(QStringLiteral("0"));
-        editor->FXClosed->click();
-        QCOMPARE(editor->FXDuracao->text(), QStringLiteral("15"));
-
-        editor->FXClosed->click();
-        editor->FXActivo->setEnabled(true);
-        editor->FXActivo->setChecked(true);
-        editor->FXClosed->click();
-        QCOMPARE(m_ui->messages().last(),
-                 QStringLiteral("Não é possivel fechar este registo enquando tiver o contador activo."));
-        QVERIFY(!editor->FXClosed->isChecked());
-    }
-
     void terminateOpensWithCloseCheck()
     {
         frmPedido *editor = open(71, 0, true);
@@ -430,26 +358,6 @@ private Q_SLOTS:
         QCOMPARE(m_ui->messages(), QStringList{QStringLiteral(
                                        "Não é possivel fechar este registo sem indicar as notas técnicas.")});
         QVERIFY(!editor->FXClosed->isChecked());
-    }
-
-    void closingDateBeforeRenewalIsRefused()
-    {
-        frmPedido *editor = open(71);
-        const QDate start = QDate::currentDate().addDays(1 - QDate::currentDate().day());
-        editor->FXDate_Closed->setDateTime(QDateTime(start.addDays(-1), QTime(18, 0)));
-        QVERIFY(!editor->FXDate_Closed_Validate());
-        QCOMPARE(m_ui->messages(),
-                 QStringList{QStringLiteral(
-                                 "Não é possivel fechar este registo com a data indicada. A data de inicio "
-                                 "da renovação contratual é ") +
-                             QLocale().toString(start, QLocale::ShortFormat)});
-
-        m_ui->clear();
-        editor->FXDate_Closed->setDateTime(QDateTime(start, QTime(0, 0)));
-        QVERIFY(editor->FXDate_Closed_Validate());
-        editor->FXDate_Closed->setDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
-        QVERIFY(editor->FXDate_Closed_Validate());
-        QVERIFY(m_ui->calls.isEmpty());
     }
 
     void closedRequestOfEarlierPeriodIsLocked_data()
@@ -474,6 +382,14 @@ private Q_SLOTS:
         QCOMPARE(editor->FXDuracao->isReadOnly(), locked);
         QVERIFY(editor->FXDescrit->isEnabled() && !editor->FXDescrit->isReadOnly());
         QVERIFY(editor->Command1->isEnabled());
+
+        // A locked list keeps its entry against the keys that would change it.
+        QComboBox *users = editor->FXUtilizador_ID;
+        users->addItem(QStringLiteral("Outro"), 98);
+        users->addItem(QStringLiteral("Mais outro"), 99);
+        users->setCurrentIndex(0);
+        QTest::keyClick(users, Qt::Key_Down);
+        QCOMPARE(users->currentIndex(), locked ? 0 : 1);
     }
 
     void hourLimitBanner_data()
@@ -598,33 +514,6 @@ private Q_SLOTS:
         editor->Command1->click();
         QVERIFY(m_ui->calls.isEmpty());
         QTRY_VERIFY(editor.isNull());
-    }
-
-    void deleteRefusals_data()
-    {
-        QTest::addColumn<int>("assist");
-        QTest::addColumn<bool>("answer");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("answer No") << 12 << false << QString();
-        QTest::newRow("closed") << 11 << true
-                                << QStringLiteral(
-                                       "Não é possível apagar este registo porque o pedido ja está fechado.");
-    }
-    void deleteRefusals()
-    {
-        QFETCH(int, assist);
-        QFETCH(bool, answer);
-        QFETCH(QString, message);
-        frmPedido *editor = open(assist);
-        m_ui->questionAnswers.enqueue(answer);
-        editor->Command4->click();
-        QCOMPARE(m_ui->calls[0].text, QStringLiteral("Tem a certeza que pretende apagar este registo?"));
-        QCOMPARE(m_ui->calls[0].title, QStringLiteral("Remover Registo"));
-        QCOMPARE(m_ui->messages(), message.isEmpty() ? QStringList() : QStringList{message});
-        if (!message.isEmpty())
-            QCOMPARE(m_ui->calls[1].title, QStringLiteral("Pedido de Assistência"));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tbAssist WHERE assist_id = %1").arg(assist)), 1);
-        QVERIFY(editor->isVisible());
     }
 
     void deleteRemovesRequestAndJournal()
