@@ -114,6 +114,20 @@ void AppSession::ConnectLicServer()
     });
 }
 
+bool AppSession::reconnect(bool withCallLog)
+{
+    bool goesOn = false;
+    guarded(proc("Timer2_Timer"), [&] {
+        if (withCallLog)
+            ConnectMainServer();
+        if (m_closed)
+            return;
+        ConnectLicServer();
+        goesOn = !m_closed;
+    });
+    return goesOn;
+}
+
 bool AppSession::logIn()
 {
     for (int attempts = 0;; ++attempts) {
