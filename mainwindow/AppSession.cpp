@@ -114,16 +114,24 @@ void AppSession::ConnectLicServer()
     });
 }
 
-bool AppSession::reconnect(bool withCallLog)
+void AppSession::setTakesCalls(bool on)
+{
+    if (on == m_takesCalls)
+        return;
+    m_takesCalls = on;
+    Q_EMIT takesCallsChanged(on);
+}
+
+bool AppSession::reconnect()
 {
     bool goesOn = false;
     guarded(proc("Timer2_Timer"), [&] {
-        if (withCallLog)
+        if (m_takesCalls)
             ConnectMainServer();
         if (m_closed)
             return;
         ConnectLicServer();
-        goesOn = !m_closed;
+        goesOn = !m_closed && m_login != LoginState::Refused;
     });
     return goesOn;
 }

@@ -4,32 +4,20 @@
 #include "foundation/services/Clock.h"
 #include "foundation/ui/ClickableLabel.h"
 #include "foundation/ui/ColumnLayout.h"
-#include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/ReportList.h"
 #include "foundation/ui/Twips.h"
 #include "mainwindow/ColumnShares.h"
-#include "mainwindow/InstallationSummary.h"
-#include "mainwindow/MainCallArea.h"
 #include "mainwindow/MainControls.h"
-#include "mainwindow/MainListMenus.h"
-#include "mainwindow/MainQueueFrame.h"
 #include "mainwindow/MainShortcuts.h"
-#include "mainwindow/MainStatsPane.h"
-#include "mainwindow/MainTimers.h"
-#include "mainwindow/MainWorkArea.h"
 #include "mainwindow/QueueQueries.h"
-#include "mainwindow/QueueRow.h"
-#include "mainwindow/RequestQueues.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -102,10 +90,11 @@ void frmMain::layOut()
 
 void frmMain::wireEvents()
 {
-    const auto reconnect = [this] { Timer2_Timer(); };
-    connect(m_header->Label_ServerLocal_Status(), &ClickableLabel::clicked, this, reconnect);
-    connect(m_header->Label_LicServer_Status(), &ClickableLabel::clicked, this, reconnect);
-    connect(m_calls->FXTel(), &QCheckBox::clicked, this, reconnect);
+    connect(m_header->Label_ServerLocal_Status(), &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
+    connect(m_header->Label_LicServer_Status(), &ClickableLabel::clicked, this, &frmMain::Timer2_Timer);
+    // Toggled, not clicked: a program that ticks the box counts as well.
+    connect(FXTel(), &QCheckBox::toggled, m_session, &AppSession::setTakesCalls);
+    connect(FXTel(), &QCheckBox::clicked, this, &frmMain::Timer2_Timer);
     connect(m_header->Label_ISDN_Status(), &ClickableLabel::clicked, this, &frmMain::ReStart);
     connect(m_work->FXTodos(), &QCheckBox::clicked, this, &frmMain::Fill_Working);
     connect(m_calls, &MainCallArea::daysLeft, this, &frmMain::Fill_Calls);
@@ -250,7 +239,7 @@ void frmMain::Timer3_Timer()
 void frmMain::Timer2_Timer()
 {
     Timer2()->stop();
-    if (m_session->reconnect(FXTel()->isChecked()))
+    if (m_session->reconnect())
         Fill_Working();
 }
 
