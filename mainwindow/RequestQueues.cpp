@@ -1,8 +1,5 @@
 #include "mainwindow/RequestQueues.h"
 
-#include "mainwindow/AppSession.h"
-#include "mainwindow/MainControls.h"
-
 #include "foundation/db/Connection.h"
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/services/UiService.h"
@@ -10,6 +7,8 @@
 #include "foundation/ui/CountedTabBar.h"
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
+#include "mainwindow/AppSession.h"
+#include "mainwindow/MainControls.h"
 #include "mainwindow/QueueQueries.h"
 #include "mainwindow/QueueRow.h"
 

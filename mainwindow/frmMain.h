@@ -2,6 +2,7 @@
 
 #include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/MainHost.h"
+#include "foundation/ui/MainLinks.h"
 #include "mainwindow/AppSession.h"
 #include "mainwindow/InstallationSummary.h"
 #include "mainwindow/LoginPrompt.h"
@@ -40,11 +41,11 @@ class Connection;
 class ReportList;
 
 // The main window: header with the state of the three links, the work in progress, the
-// call log, the request queues and the daily statistics. It shows the state its session
-// holds. The work list, the call log, the call-server link and the statistics are driven
-// by their own subsystems through the window's area signals; an area nobody serves stays
-// empty and its timer is not started.
-class frmMain : public QWidget, public MainAreas {
+// call log, the request queues and the daily statistics. It lays out those areas (each a
+// class of its own) and shows the state its session holds. The work list, the call log, the call-server link
+// and the statistics are driven by their own subsystems through the window's area signals; an area nobody
+// serves stays empty and its timer is not started.
+class frmMain : public QWidget, public MainAreas, public MainLinks {
     Q_OBJECT
 
 public:
@@ -97,6 +98,7 @@ public:
     bool isUnloaded() const { return m_unloaded; }
     bool licServerUp() const override { return m_session->isUsable(AppSession::Link::Lic); }
     bool mainServerUp() const override { return m_session->isUsable(AppSession::Link::Main); }
+    bool takesCalls() const override { return m_session->takesCalls(); }
     bool itemClicked() const { return m_listMenus->itemClicked(); }
     void setItemClicked(bool on) { m_listMenus->setItemClicked(on); }
     // The start-up timers start when the window is first shown, unless switched off.
