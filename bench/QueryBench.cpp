@@ -9,6 +9,7 @@
 //   orvane-bench --folder /tmp/bench [--runs 21] [--technician tec01] [--day yyyy-MM-dd] [--plans] [--cpu]
 //                [--pg "Data Source=H;User ID=U" --pg-prefix real_]
 
+#include "bench/BenchTiming.h"
 #include "foundation/db/Connection.h"
 #include "foundation/db/ConnectionString.h"
 #include "foundation/db/Definitions.h"
@@ -20,7 +21,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -33,10 +33,10 @@
 #include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
-#include <time.h>
 #include <vector>
 
 using namespace orvane;
+using namespace orvane::bench;
 
 namespace {
 
@@ -323,28 +323,19 @@ int readAll(Connection &connection, const QString &sql)
     return rows;
 }
 
-qint64 threadCpuNsecs()
+// Median milliseconds of each way of running a statement, interleaved after one warm-up
+// round; `rows` gets the rows of each way's last run. `cpu`: this thread's processor time.
+QList<double> medians(int runs, bool cpu, const QList<std::function<int()>> &ways, QList<int> &rows)
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-// Median milliseconds of runs timings, after one warm-up; rows of the last run. `cpu`:
-// this thread's processor time, which other work on a shared machine disturbs less.
-double median(int runs, int &rows, bool cpu, const std::function<int()> &body)
-{
-    rows = body();
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 cpuStart = threadCpuNsecs();
-        rows = body();
-        times.push_back(double(cpu ? threadCpuNsecs() - cpuStart : timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    rows = QList<int>(ways.size());
+    QList<std::function<void()>> bodies;
+    for (qsizetype i = 0; i < ways.size(); ++i)
+        bodies << [&ways, &rows, i] { rows[i] = ways[i](); };
+    QList<double> out;
+    for (const Samples &samples :
+         timeInterleaved(runs, bodies, cpu ? BenchClock::Thread : BenchClock::Wall, 1))
+        out << samples.median();
+    return out;
 }
 
 // The day before the latest row of a dated table: a whole day of data.
@@ -482,12 +473,15 @@ int main(int argc, char *argv[])
                 out << c.name << '\n' << raw.plan(translated);
                 continue;
             }
-            int rows = 0, translatedRows = 0, handRows = 0;
             const bool cpu = parser.isSet(cpuOption);
-            const double viaConnection = median(runs, rows, cpu, [&] { return readAll(connection, c.tsql); });
-            const double viaTranslation =
-                median(runs, translatedRows, cpu, [&] { return raw.run(translated); });
-            const double byHand = median(runs, handRows, cpu, [&] { return raw.run(c.sqlite); });
+            QList<int> localRows;
+            const QList<double> local =
+                medians(runs, cpu,
+                        {[&] { return readAll(connection, c.tsql); }, [&] { return raw.run(translated); },
+                         [&] { return raw.run(c.sqlite); }},
+                        localRows);
+            const double viaConnection = local[0], viaTranslation = local[1], byHand = local[2];
+            const int rows = localRows[0], translatedRows = localRows[1], handRows = localRows[2];
             QString server;
             if (onServer) {
                 Connection &pg = c.mainDatabase ? pgMain : pgLic;
@@ -500,13 +494,16 @@ int main(int argc, char *argv[])
                                QStringLiteral("ORDER BY data_limite DESC NULLS LAST"));
                 pgHand.replace(QRegularExpression(QStringLiteral("ORDER BY data_limite$")),
                                QStringLiteral("ORDER BY data_limite NULLS FIRST"));
-                int viaRows = 0, qpsqlRows = 0, libpqRows = 0, handPgRows = 0;
-                const double onPg = median(runs, viaRows, cpu, [&] { return readAll(pg, c.tsql); });
-                const double qpsql =
-                    median(runs, qpsqlRows, cpu, [&] { return pgRaw.runQpsql(pgTranslated); });
-                const double libpq =
-                    median(runs, libpqRows, cpu, [&] { return pgRaw.runLibpq(pgTranslated); });
-                const double handPg = median(runs, handPgRows, cpu, [&] { return pgRaw.runLibpq(pgHand); });
+                QList<int> pgRows;
+                const QList<double> serverMs = medians(
+                    runs, cpu,
+                    {[&] { return readAll(pg, c.tsql); }, [&] { return pgRaw.runQpsql(pgTranslated); },
+                     [&] { return pgRaw.runLibpq(pgTranslated); }, [&] { return pgRaw.runLibpq(pgHand); }},
+                    pgRows);
+                const double onPg = serverMs[0], qpsql = serverMs[1], libpq = serverMs[2],
+                             handPg = serverMs[3];
+                const int viaRows = pgRows[0], qpsqlRows = pgRows[1], libpqRows = pgRows[2],
+                          handPgRows = pgRows[3];
                 server = QStringLiteral("  | %1 %2 %3 %4 %5  (%6 rows)%7")
                              .arg(onPg, 18, 'f', 2)
                              .arg(qpsql, 8, 'f', 2)

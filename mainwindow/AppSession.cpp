@@ -114,6 +114,28 @@ void AppSession::ConnectLicServer()
     });
 }
 
+void AppSession::setTakesCalls(bool on)
+{
+    if (on == m_takesCalls)
+        return;
+    m_takesCalls = on;
+    Q_EMIT takesCallsChanged(on);
+}
+
+bool AppSession::reconnect()
+{
+    bool goesOn = false;
+    guarded(proc("Timer2_Timer"), [&] {
+        if (m_takesCalls)
+            ConnectMainServer();
+        if (m_closed)
+            return;
+        ConnectLicServer();
+        goesOn = !m_closed && m_login != LoginState::Refused;
+    });
+    return goesOn;
+}
+
 bool AppSession::logIn()
 {
     for (int attempts = 0;; ++attempts) {

@@ -51,6 +51,10 @@ public:
 
     LoginState loginState() const { return m_login; }
     bool loggedIn() const { return m_login == LoginState::LoggedIn; }
+    // Logged in with the application database up: the queues can be worked.
+    bool canWork() const { return loggedIn() && linkState(Link::Lic) == LinkState::Up; }
+    // Whether the session was closed: the program is ending.
+    bool isClosed() const { return m_closed; }
     // The user name exactly as typed at the successful login; empty before it.
     QString user() const { return m_user; }
 
@@ -66,6 +70,15 @@ public:
     void ConnectMainServer();
     // Connects cnLic and, on the first connection of the run, asks for the login.
     void ConnectLicServer();
+    // Whether the technician takes calls at this workstation ("Ligado"): the main server
+    // and the call log are needed only then.
+    bool takesCalls() const { return m_takesCalls; }
+    void setTakesCalls(bool on);
+
+    // What the header's reconnect links run: the main server first when the technician
+    // takes calls, then the application database (with the login on its first connection).
+    // Returns false when the program ends on the way (login refused, or the session closed).
+    bool reconnect();
     // The login, at most three attempts. Returns whether the technician is in.
     bool logIn();
     // Closes cnMain and then cnLic where open, errors ignored; link losses found later are
@@ -75,6 +88,7 @@ public:
 Q_SIGNALS:
     void linkStateChanged(orvane::AppSession::Link link, orvane::AppSession::LinkState state);
     void loginStateChanged(orvane::AppSession::LoginState state);
+    void takesCallsChanged(bool on);
 
 private:
     void setLinkState(Link link, LinkState state);
@@ -90,6 +104,7 @@ private:
     LoginPrompt *m_prompt = nullptr;
     QObject *m_window = nullptr;
     bool m_closed = false;
+    bool m_takesCalls = false;
 };
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "mainwindow/MainHeader.h"
 
 #include "foundation/ui/ClickableLabel.h"
+#include "mainwindow/MainControls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,19 +16,12 @@ namespace {
 
 const QString kLinkText = QStringLiteral("Estabelecer ligação");
 
-QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QIcon picture(const char *name)
-{
-    return QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(name) + QStringLiteral(".svg"));
-}
-
 } // namespace
+
+QString MainHeader::noUser()
+{
+    return QStringLiteral("(Utilizador)");
+}
 
 MainHeader::MainHeader(QWidget *parent) : QFrame(parent)
 {
@@ -43,25 +37,25 @@ MainHeader::MainHeader(QWidget *parent) : QFrame(parent)
 
     m_Image2 = new QLabel(this);
     m_Image2->setObjectName(QStringLiteral("Image2"));
-    m_Image2->setPixmap(picture("orvane").pixmap(QSize(64, 64)));
+    m_Image2->setPixmap(mainPicture("orvane").pixmap(QSize(64, 64)));
     m_Image2->setFixedSize(64, 64);
 
-    m_Label1 = makeLabel("Label1", QStringLiteral("Helvora"), this);
+    m_Label1 = makeMainLabel("Label1", QStringLiteral("Helvora"), this);
     QFont title = m_Label1->font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.9);
     m_Label1->setFont(title);
-    m_Label2 = makeLabel("Label2", QStringLiteral("Vantora - Desenvolvimento"), this);
-    m_FXUtilizador_Label = makeLabel("FXUtilizador_Label", QStringLiteral("Utilizador:"), this);
-    m_FXUtilizador = makeLabel("FXUtilizador", QStringLiteral("(Utilizador)"), this);
+    m_Label2 = makeMainLabel("Label2", QStringLiteral("Vantora - Desenvolvimento"), this);
+    m_FXUtilizador_Label = makeMainLabel("FXUtilizador_Label", QStringLiteral("Utilizador:"), this);
+    m_FXUtilizador = makeMainLabel("FXUtilizador", noUser(), this);
     QFont bold = m_FXUtilizador->font();
     bold.setBold(true);
     m_FXUtilizador->setFont(bold);
 
     m_Label_ServerLocal =
-        makeLabel("Label_ServerLocal", QStringLiteral("Desligado de Servidor Principal"), this);
-    m_Label_LicServer = makeLabel("Label_LicServer", QStringLiteral("Desligado de Licserver"), this);
-    m_Label_ISDN = makeLabel("Label_ISDN", QStringLiteral("Desligado de ISDN Server"), this);
+        makeMainLabel("Label_ServerLocal", QStringLiteral("Desligado de Servidor Principal"), this);
+    m_Label_LicServer = makeMainLabel("Label_LicServer", QStringLiteral("Desligado de Licserver"), this);
+    m_Label_ISDN = makeMainLabel("Label_ISDN", QStringLiteral("Desligado de ISDN Server"), this);
     m_Label_ServerLocal_Status = new ClickableLabel(kLinkText, this);
     m_Label_ServerLocal_Status->setObjectName(QStringLiteral("Label_ServerLocal_Status"));
     m_Label_LicServer_Status = new ClickableLabel(kLinkText, this);
@@ -118,7 +112,7 @@ void MainHeader::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
     m_Image1->setGeometry(rect());
     // Drawn at the band's own size: the picture stretches, it does not keep its proportions.
-    QImageReader reader(QStringLiteral(":/icons/header-band.svg"));
+    QImageReader reader(mainPictureFile("header-band"));
     reader.setScaledSize(size());
     m_Image1->setPixmap(QPixmap::fromImage(reader.read()));
 }

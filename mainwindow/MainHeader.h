@@ -20,6 +20,9 @@ public:
     explicit MainHeader(QWidget *parent);
     ~MainHeader() override;
 
+    // What the technician's line says before the login.
+    static QString noUser();
+
     // Idle leaves the design text.
     void showLink(AppSession::Link link, AppSession::LinkState state);
 

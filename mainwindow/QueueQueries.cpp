@@ -114,4 +114,9 @@ QString QueueQueries::searchButtonQuery(const QString &typed)
     return QStringLiteral("SELECT * FROM tbAssist WHERE assist_id = ") + SqlValue(typed, SqlNumber);
 }
 
+QString QueueQueries::techniciansQuery()
+{
+    return QStringLiteral("SELECT * FROM tbUsers ORDER BY username");
+}
+
 } // namespace orvane

@@ -32,6 +32,8 @@ public:
     static QString rowQuery(int assistId);
     static QString searchQuery(const QString &typed);       // the queue menu's "Procurar"
     static QString searchButtonQuery(const QString &typed); // the search button
+    // The technicians the statistics tab offers, by name.
+    static QString techniciansQuery();
 };
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "foundation/db/Connection.h"
 #include "foundation/db/ListField.h"
+#include "mainwindow/MainControls.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -135,9 +136,19 @@ QHash<QString, QIcon> QueueRow::iconSet()
                                          "queue-terceiros", "queue-internet", "queue-presente"};
     QHash<QString, QIcon> set;
     for (int i = 0; i < 7; ++i)
-        set.insert(QString::number(i + 1), QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(kFiles[i]) +
-                                                 QStringLiteral(".svg")));
+        set.insert(QString::number(i + 1), mainPicture(kFiles[i]));
     return set;
+}
+
+QList<QPair<QString, QString>> QueueRow::iconDescriptions()
+{
+    return {{QueueIcon::Closed, QStringLiteral("Concluído")},
+            {QueueIcon::P3, QStringLiteral("Prioridade 3")},
+            {QueueIcon::P2, QStringLiteral("Prioridade 2")},
+            {QueueIcon::P1, QStringLiteral("Prioridade 1")},
+            {QueueIcon::Terceiros, QStringLiteral("Pendente em terceiros")},
+            {QueueIcon::Internet, QStringLiteral("Reportado pela internet")},
+            {QueueIcon::Presente, QStringLiteral("Máquina presente")}};
 }
 
 } // namespace orvane

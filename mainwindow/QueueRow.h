@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QHash>
 #include <QIcon>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -33,6 +35,8 @@ struct QueueRow {
 
     // The seven pictures of the queues (also used by the statistics list).
     static QHash<QString, QIcon> iconSet();
+    // What each picture means, for the lists' accessible text.
+    static QList<QPair<QString, QString>> iconDescriptions();
 };
 
 // Reads the queue rows of one statement with its columns looked up once.

@@ -7,6 +7,8 @@
 #include "foundation/ui/CountedTabBar.h"
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
+#include "mainwindow/AppSession.h"
+#include "mainwindow/MainControls.h"
 #include "mainwindow/QueueQueries.h"
 #include "mainwindow/QueueRow.h"
 
@@ -22,8 +24,8 @@ const ProcedureNames proc(QStringLiteral("frmMain"));
 
 } // namespace
 
-RequestQueues::RequestQueues(MainHost &host, std::function<bool()> connected, QWidget *parent)
-    : QObject(parent), m_host(host), m_connected(std::move(connected))
+RequestQueues::RequestQueues(MainHost &host, const AppSession &session, QWidget *parent)
+    : QObject(parent), m_host(host), m_session(session)
 {
     m_TabStrip1 = new CountedTabBar(parent);
     m_TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
@@ -73,6 +75,14 @@ QString RequestQueues::userName() const
     return m_host.userName();
 }
 
+void RequestQueues::showLinkUp(bool up)
+{
+    m_ListView2->setEnabled(up);
+    setLinkBackdrop(m_ListView2, up);
+    if (!up)
+        m_ListView2->clear();
+}
+
 int RequestQueues::selectedTab() const
 {
     return m_TabStrip1->currentIndex() + 1;
@@ -87,7 +97,7 @@ void RequestQueues::Fill_Assist(int assistId)
 {
     guarded(proc("Fill_Assist", ReportRule::Plain, true), [this, assistId] {
         const QString remembered = m_ListView2->rowCount() > 0 ? m_ListView2->selectedKey() : QString();
-        if (!m_connected())
+        if (!m_session.isUsable(AppSession::Link::Lic))
             return;
         if (assistId != 0) {
             const QString key = QLatin1Char('#') + QString::number(assistId);

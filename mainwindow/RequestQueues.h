@@ -2,13 +2,13 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QTabBar;
 class QWidget;
 
 namespace orvane {
 
+class AppSession;
 class ColumnLayout;
 class MainHost;
 class ReportList;
@@ -21,14 +21,17 @@ class RequestQueues : public QObject {
     Q_OBJECT
 
 public:
-    // connected: whether the application database link is up (the window's status link
-    // is hidden). The tab strip and the list are created as children of parent.
-    RequestQueues(MainHost &host, std::function<bool()> connected, QWidget *parent);
+    // The queues are read only while the session's application database link is usable.
+    // The tab strip and the list are created as children of parent.
+    RequestQueues(MainHost &host, const AppSession &session, QWidget *parent);
 
     QTabBar *TabStrip1() const { return m_TabStrip1; }
     ReportList *ListView2() const { return m_ListView2; }
     // The list's columns as the logged-in user keeps them.
     ColumnLayout *columns() const { return m_columns; }
+
+    // Follows the application database link: disabled and cleared while it is down.
+    void showLinkUp(bool up);
 
     int selectedTab() const; // 1 to 8
     void selectTab(int tab);
@@ -52,7 +55,7 @@ private:
     QString mainTitle();
 
     MainHost &m_host;
-    std::function<bool()> m_connected;
+    const AppSession &m_session;
     QTabBar *m_TabStrip1;
     ReportList *m_ListView2;
     ColumnLayout *m_columns;

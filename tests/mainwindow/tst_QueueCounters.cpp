@@ -2,6 +2,7 @@
 #include "foundation/services/ScriptedUi.h"
 #include "foundation/ui/MainHost.h"
 #include "foundation/ui/ReportList.h"
+#include "mainwindow/AppSession.h"
 #include "mainwindow/RequestQueues.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
@@ -80,8 +81,9 @@ void TestQueueCounters::countersEqualListRows()
     TestDatabase db(env, QString::fromUtf8(kDisagreeingSql));
     ScriptedUi ui;
     QueueHost host(db.licString());
-    RequestQueues queues(
-        host, [] { return true; }, &host.window);
+    AppSession session;
+    QVERIFY(session.connectLink(AppSession::Link::Lic));
+    RequestQueues queues(host, session, &host.window);
     QTabBar *tabs = queues.TabStrip1();
 
     // Rows each open queue lists on this fixture; the report-date counters said 4 and 2

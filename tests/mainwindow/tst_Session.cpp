@@ -6,6 +6,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void licDownAsksNoLogin();
     void linkLostInUseGoesDown();
     void closeClosesBoth();
+    void reconnect_data();
+    void reconnect();
 };
 
 void TestSession::initTestCase()
@@ -168,6 +171,62 @@ void TestSession::closeClosesBoth()
 
     QVERIFY(!session.cnMain().isOpen());
     QVERIFY(!session.cnLic().isOpen());
+}
+
+// The header's reconnect sequence, as one list of (link, state) steps across both links.
+void TestSession::reconnect_data()
+{
+    QTest::addColumn<bool>("takesCalls");
+    QTest::addColumn<QString>("login"); // "ok", "cancel", or "close" (the program ends meanwhile)
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("goesOn");
+
+    const QStringList licOnly{"Lic Connecting", "Lic Up"};
+    const QStringList both{"Main Connecting", "Main Up", "Lic Connecting", "Lic Up"};
+    QTest::newRow("no calls: the main server is left alone") << false << "ok" << licOnly << true;
+    QTest::newRow("takes calls: the main server first") << true << "ok" << both << true;
+    QTest::newRow("login refused ends the program") << true << "cancel" << both << false;
+    QTest::newRow("closed while the main server connects")
+        << true << "close" << QStringList{"Main Connecting", "Main Up"} << false;
+}
+
+void TestSession::reconnect()
+{
+    QFETCH(bool, takesCalls);
+    QFETCH(QString, login);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, goesOn);
+
+    TestEnv env;
+    TestDatabase db(env, QString::fromUtf8(kQueueFixtureSql));
+    ScriptedUi ui;
+    ReportCatcher reports;
+    AppSession session;
+    ScriptedLogin prompt;
+    prompt.install(session);
+    if (login == QLatin1String("cancel"))
+        prompt.cancel();
+    else
+        prompt.answer(QStringLiteral("ana"), QStringLiteral("Segredo"));
+    QSignalSpy takes(&session, &AppSession::takesCallsChanged);
+    session.setTakesCalls(takesCalls);
+    session.setTakesCalls(takesCalls);
+    QCOMPARE(takes.size(), takesCalls ? 1 : 0);
+    QStringList seen;
+    connect(&session, &AppSession::linkStateChanged, this, [&](Link link, LinkState state) {
+        seen << QString::fromLatin1(QMetaEnum::fromType<Link>().valueToKey(int(link))) + QLatin1Char(' ') +
+                    QString::fromLatin1(QMetaEnum::fromType<LinkState>().valueToKey(int(state)));
+        if (login == QLatin1String("close") && link == Link::Main && state == LinkState::Up)
+            session.close();
+    });
+
+    QCOMPARE(session.reconnect(), goesOn);
+
+    QCOMPARE(seen, steps);
+    QCOMPARE(session.loggedIn(), goesOn);
+    QCOMPARE(session.canWork(), goesOn);
+    QVERIFY(reports.reports.isEmpty());
+    QCOMPARE(ui.busyDepth, 0);
 }
 
 QTEST_MAIN(TestSession)

@@ -295,6 +295,7 @@ void TestShell::statusLinksRerunStartup()
     // Ticking the telephone box connects the main server as part of the same sequence.
     QTest::mouseClick(window.FXTel(), Qt::LeftButton);
     QVERIFY(window.FXTel()->isChecked());
+    QVERIFY(window.takesCalls());
     QCOMPARE(window.Label_ServerLocal()->text(), QStringLiteral("Ligado ao Servidor Principal"));
     QVERIFY(window.mainServerUp());
     QVERIFY(window.ListView1()->isEnabled());

@@ -8,6 +8,7 @@
 // With --server each set is timed on the embedded files and then on the server, in one run.
 // Prints medians in milliseconds; timings never decide anything automatically.
 
+#include "bench/BenchTiming.h"
 #include "foundation/config/ConfigStore.h"
 #include "foundation/db/Connection.h"
 #include "foundation/db/ConnectionString.h"
@@ -21,39 +22,22 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <algorithm>
 #include <functional>
-#include <sys/resource.h>
 
 using namespace orvane;
+using namespace orvane::bench;
 
 namespace {
 
 QTextStream &out()
 {
-    static QTextStream s(stdout);
-    return s;
+    return benchOut();
 }
 
 double medianMs(int runs, const std::function<void()> &body)
 {
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body();
-        times << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-long peakMemoryMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024; // kilobytes on Linux
+    return timeRuns(runs, body).median();
 }
 
 // Where a data set is, as the workstation's settings say it.
@@ -139,11 +123,15 @@ int stress(const DataSet &set, int runs)
     ReportList *list = window.ListView2();
     const int rows = list->rowCount();
 
-    const double fill = medianMs(runs, [&] { window.Fill_Assist(0); });
-    const double bare = medianMs(runs, [&] {
-        bareList(window.cnLic(), *QueueQueries::listQuery(1, window.userName()));
-        bareCounters(window.cnLic(), window.userName());
-    });
+    // Interleaved, so that their ratio does not hang on which ran in a slow spell.
+    const QList<Samples> fillAndBare =
+        timeInterleaved(runs, {[&] { window.Fill_Assist(0); },
+                               [&] {
+                                   bareList(window.cnLic(), *QueueQueries::listQuery(1, window.userName()));
+                                   bareCounters(window.cnLic(), window.userName());
+                               }});
+    const double fill = fillAndBare[0].median();
+    const double bare = fillAndBare[1].median();
     const double counters = medianMs(runs, [&] { bareCounters(window.cnLic(), window.userName()); });
     const int id = list->keyAt(rows / 2).mid(1).toInt();
     const double one = medianMs(std::max(runs, 20), [&] { window.Fill_Assist(id); });
@@ -183,20 +171,19 @@ int realistic(const DataSet &set, int runs)
     for (int tab = 1; tab <= QueueQueries::kTabCount; ++tab) {
         // A switch away and back, so that every run is a real change of tab.
         const int other = tab == 1 ? 2 : 1;
-        QList<double> times;
+        Samples times;
         for (int i = 0; i < runs; ++i) {
             window.selectTab(other);
             QElapsedTimer t;
             t.start();
             window.selectTab(tab);
-            times << t.nsecsElapsed() / 1e6;
+            times.add(t.nsecsElapsed() / 1e6);
         }
-        std::sort(times.begin(), times.end());
         // The statistics tab shows its own list in place of the queue.
         const ReportList *shown =
             tab == QueueQueries::kTabStatistics ? window.ListView3() : window.ListView2();
         out() << "  switch to tab " << tab << " (" << QueueQueries::tag(tab) << ", " << shown->rowCount()
-              << " rows) ms " << times[times.size() / 2] << "   (target <= 150)" << Qt::endl;
+              << " rows) ms " << times.median() << "   (target <= 150)" << Qt::endl;
     }
     return 0;
 }
