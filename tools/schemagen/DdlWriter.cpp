@@ -163,6 +163,11 @@ private:
         }
         if (m_backend == Backend::Sqlite)
             text.replace(kLiveClock, QStringLiteral("tsql_getdate()"));
+        // A computed text compares as the columns do, as on the server.
+        static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\s+DATABASE_DEFAULT\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        text.replace(collate, m_backend == Backend::Sqlite ? QStringLiteral("COLLATE CI_AS")
+                                                           : QStringLiteral("COLLATE ci_as"));
         return text;
     }
 
@@ -194,17 +199,23 @@ private:
                            .arg(m_schema.viewDates.join(QStringLiteral("'), ('")));
             return out;
         }
-        case Backend::Postgres:
+        case Backend::Postgres: {
+            // What orvane-admin upgrade reads to tell a database of an earlier build.
+            QString out = QStringLiteral("CREATE OR REPLACE FUNCTION orvane_schema_version() RETURNS integer "
+                                         "LANGUAGE sql IMMUTABLE AS 'SELECT %1';\n")
+                              .arg(kSqliteSchemaVersion);
             if (m_schema.views.isEmpty())
-                return {};
+                return out;
             // The views' clock; a test stands it still with SET orvane.clock, as the program's
             // own statements read the workstation's clock it can fix.
-            return QStringLiteral(
-                "CREATE OR REPLACE FUNCTION orvane_now() RETURNS timestamp LANGUAGE sql STABLE AS $$\n"
-                "    SELECT COALESCE(CAST(NULLIF(current_setting('orvane.clock', true), '') AS "
-                "timestamp(0)),\n"
-                "                    LOCALTIMESTAMP(0))\n"
-                "$$;\n");
+            return out +
+                   QStringLiteral(
+                       "CREATE OR REPLACE FUNCTION orvane_now() RETURNS timestamp LANGUAGE sql STABLE AS $$\n"
+                       "    SELECT COALESCE(CAST(NULLIF(current_setting('orvane.clock', true), '') AS "
+                       "timestamp(0)),\n"
+                       "                    LOCALTIMESTAMP(0))\n"
+                       "$$;\n");
+        }
         case Backend::SqlServer:
             return {};
         }
