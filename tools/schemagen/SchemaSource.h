@@ -60,8 +60,18 @@ struct Schema {
     QStringList dateColumns() const;
 };
 
-// Reads the declarative text of one database. Views name a file of viewFolder holding their
-// SELECT in T-SQL. A rule is one expression, written once: {name} inside an index, a
+// Reads the declarative text of one database, a line each ('#' starts a comment, which
+// the generated DDL keeps for the table, index or view below it):
+//   database NAME
+//   rule NAME EXPRESSION            ($column: a column of the row the rule is read for)
+//   table NAME
+//       COLUMN TYPE [not null] [default VALUE]   (indented; TYPE: key, integer, int, smallint,
+//                                                  flag, float, date, text(n), text(max), decimal(p,s))
+//   index NAME on TABLE (KEYS) [include (COLUMNS)] [plain (COLUMNS)] [where PREDICATE]
+//   view NAME                        (its SELECT in <views folder>/NAME.sql)
+//   viewdate COLUMN...
+//   stat TABLE INDEX NUMBERS...
+// A rule is one expression, written once: {name} inside an index, a
 // view or another rule expands to it, {name alias} with its columns read from alias.
 // Throws std::runtime_error naming the line.
 Schema parseSchema(const QString &text, const QString &viewFolder);

@@ -1,5 +1,6 @@
 #include "SqliteFixture.h"
 
+#include "foundation/db/SqliteFileCheck.h"
 #include "foundation/db/SqliteFunctions.h"
 
 #include <QTest>
@@ -8,7 +9,6 @@
 namespace orvane::test {
 
 const char *const kMiniSchema = R"(
-PRAGMA user_version = 2;
 CREATE TABLE tbUsers (user_id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT COLLATE CI_AS, password TEXT COLLATE CI_AS, nome TEXT COLLATE CI_AS,
                       cliente_main_id INTEGER);
 CREATE TABLE tbAssist (assist_id INTEGER PRIMARY KEY AUTOINCREMENT, cliente_main_id INTEGER, descrit TEXT COLLATE CI_AS,
@@ -52,7 +52,9 @@ CREATE TABLE notes (id integer PRIMARY KEY, body tsql_text, n integer, r double 
 CREATE TABLE dated (id integer PRIMARY KEY, body tsql_text, n integer, r double precision, d timestamp(3));
 )";
 
-MiniDatabase::MiniDatabase(Backend backend, const QString &rowsSql) : m_sqlite(QString::fromUtf8(kMiniSchema))
+MiniDatabase::MiniDatabase(Backend backend, const QString &rowsSql)
+    : m_sqlite(QStringLiteral("PRAGMA user_version = %1;").arg(kSqliteSchemaVersion) +
+               QString::fromUtf8(kMiniSchema))
 {
     if (!rowsSql.isEmpty())
         execRaw(m_sqlite.path(), rowsSql);

@@ -242,6 +242,8 @@ private slots:
     void wholeNumbersEnforcedOnTheFile_data();
     void wholeNumbersEnforcedOnTheFile();
     void rulesAreOneExpression();
+    void schemaTextMistakesAreRefused_data();
+    void schemaTextMistakesAreRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -362,6 +364,39 @@ void TestSchema::rulesAreOneExpression()
         3);
     QVERIFY2(plan.join(QLatin1Char(' ')).contains(QLatin1String("ix_tbassist_limite")),
              qPrintable(plan.join('\n')));
+}
+
+void TestSchema::schemaTextMistakesAreRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString head = QStringLiteral("database x\ntable t\n    id key\n");
+    QTest::newRow("unknown type") << head + "    n number\n"
+                                  << "line 4: unknown type number";
+    QTest::newRow("column outside a table") << "database x\n    n int\n"
+                                            << "line 2: a column outside a table";
+    QTest::newRow("index on an unknown table") << head + "index ix on u (id)\n"
+                                               << "line 4: index ix on unknown table u";
+    QTest::newRow("unknown rule") << head + "index ix on t ({deadline})\n"
+                                  << "no rule named deadline";
+    QTest::newRow("rules in a circle") << head + "rule a {b}\nrule b {a}\nindex ix on t ({a})\n"
+                                       << "circle";
+    QTest::newRow("unbalanced key list") << head + "index ix on t (id\n"
+                                         << "line 4: unbalanced parentheses";
+    QTest::newRow("no database line") << "table t\n    id key\n"
+                                      << "no 'database' line";
+}
+
+void TestSchema::schemaTextMistakesAreRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    try {
+        schema::parseSchema(text, m_dir.path());
+        QFAIL("accepted");
+    } catch (const std::runtime_error &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(message), e.what());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSchema)
