@@ -162,7 +162,9 @@ private:
                 QStringLiteral("%1\nrefused: %2").arg(tsql, refused.message).toStdString());
         }
         if (m_backend == Backend::Sqlite)
-            text.replace(kLiveClock, QStringLiteral("tsql_getdate()"));
+            text.replace(kLiveClock,
+                         QStringLiteral(
+                             "COALESCE((SELECT max(now) FROM orvane_clock), datetime('now', 'localtime'))"));
         // A computed text compares as the columns do, as on the server.
         static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\s+DATABASE_DEFAULT\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
@@ -197,6 +199,10 @@ private:
             if (!m_schema.viewDates.isEmpty())
                 out += QStringLiteral("INSERT INTO orvane_date_columns (name) VALUES ('%1');\n")
                            .arg(m_schema.viewDates.join(QStringLiteral("'), ('")));
+            // The views read the workstation's clock, as the server's read its own; a test
+            // stands it still with a row here.
+            if (!m_schema.views.isEmpty())
+                out += QStringLiteral("CREATE TABLE orvane_clock (now DATETIME);\n");
             return out;
         }
         case Backend::Postgres: {

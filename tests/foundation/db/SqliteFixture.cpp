@@ -1,6 +1,5 @@
 #include "SqliteFixture.h"
 
-#include "foundation/db/SqliteFileCheck.h"
 #include "foundation/db/SqliteFunctions.h"
 
 #include <QTest>
@@ -9,6 +8,7 @@
 namespace orvane::test {
 
 const char *const kMiniSchema = R"(
+PRAGMA user_version = 3;
 CREATE TABLE tbUsers (user_id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT COLLATE CI_AS, password TEXT COLLATE CI_AS, nome TEXT COLLATE CI_AS,
                       cliente_main_id INTEGER);
 CREATE TABLE tbAssist (assist_id INTEGER PRIMARY KEY AUTOINCREMENT, cliente_main_id INTEGER, descrit TEXT COLLATE CI_AS,
@@ -52,9 +52,7 @@ CREATE TABLE notes (id integer PRIMARY KEY, body tsql_text, n integer, r double 
 CREATE TABLE dated (id integer PRIMARY KEY, body tsql_text, n integer, r double precision, d timestamp(3));
 )";
 
-MiniDatabase::MiniDatabase(Backend backend, const QString &rowsSql)
-    : m_sqlite(QStringLiteral("PRAGMA user_version = %1;").arg(kSqliteSchemaVersion) +
-               QString::fromUtf8(kMiniSchema))
+MiniDatabase::MiniDatabase(Backend backend, const QString &rowsSql) : m_sqlite(QString::fromUtf8(kMiniSchema))
 {
     if (!rowsSql.isEmpty())
         execRaw(m_sqlite.path(), rowsSql);

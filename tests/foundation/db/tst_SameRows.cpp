@@ -129,6 +129,10 @@ void TestSameRows::initTestCase()
         return;
     QVERIFY(m_dir.isValid());
     TestDatabase::create(m_dir.path(), QString::fromUtf8(kLic), QString::fromUtf8(kMain));
+    // The views of both read a clock of their own; stood still at the workstation's.
+    TestDatabase::exec(TestDatabase::licFile(m_dir.path()),
+                       QStringLiteral("INSERT INTO orvane_clock (now) VALUES ('%1')")
+                           .arg(kNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     const QString types = PgTestServer::schema(QStringLiteral("tsql.sql"));
     m_pgLic = std::make_unique<PgTestDatabase>(
         QStringLiteral("samelic"), QStringList{types, PgTestServer::schema(QStringLiteral("licserver.sql"))},
@@ -136,7 +140,6 @@ void TestSameRows::initTestCase()
     m_pgMain = std::make_unique<PgTestDatabase>(
         QStringLiteral("samemain"), QStringList{types, PgTestServer::schema(QStringLiteral("nextrel.sql"))},
         TestDatabase::mainFile(m_dir.path()));
-    // The views read the server's clock; stood still at the workstation's for every session.
     for (PgTestDatabase *db : {m_pgLic.get(), m_pgMain.get()})
         db->exec(QStringLiteral("ALTER DATABASE \"%1\" SET orvane.clock = '%2'")
                      .arg(db->name(), kNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));

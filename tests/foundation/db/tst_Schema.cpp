@@ -87,10 +87,10 @@ Catalogue sqliteCatalogue(const QString &file)
 {
     Catalogue c;
     const auto names = [&](const char *type) {
-        return sqliteColumn(file,
-                            QStringLiteral("SELECT name FROM sqlite_schema WHERE type = '%1' AND name NOT "
-                                           "LIKE 'sqlite_%' AND name <> 'orvane_date_columns'")
-                                .arg(QLatin1String(type)));
+        return sqliteColumn(
+            file, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = '%1' AND name NOT "
+                                 "LIKE 'sqlite_%' AND name NOT IN ('orvane_date_columns', 'orvane_clock')")
+                      .arg(QLatin1String(type)));
     };
     for (const QString &t : names("table"))
         c.columns.insert(
