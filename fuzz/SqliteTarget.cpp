@@ -1,6 +1,7 @@
 #include "fuzz/SqliteTarget.h"
 
 #include "foundation/db/ConnectionString.h"
+#include "foundation/db/SqliteFileCheck.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QFile>
@@ -16,11 +17,10 @@ Connection &sqliteConnection()
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr);
         // Marked as one of ours, or the connection refuses it as another program's file.
-        const int rc =
-            sqlite3_exec(db,
-                         "PRAGMA user_version = 2; CREATE TABLE orvane_date_columns (name TEXT PRIMARY "
-                         "KEY); CREATE TABLE t (v TEXT)",
-                         nullptr, nullptr, nullptr);
+        const QByteArray schema =
+            "PRAGMA user_version = " + QByteArray::number(kSqliteSchemaVersion) +
+            "; CREATE TABLE orvane_date_columns (name TEXT PRIMARY KEY); CREATE TABLE t (v TEXT)";
+        const int rc = sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
         require(rc == SQLITE_OK, "the scratch database is made");
         auto *c = new Connection;

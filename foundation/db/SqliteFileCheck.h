@@ -5,7 +5,7 @@
 namespace orvane {
 
 // PRAGMA user_version of the embedded schema this build writes and reads.
-constexpr int kSqliteSchemaVersion = 2;
+constexpr int kSqliteSchemaVersion = 3;
 
 // What a file at a database path is, found by reading it only: nothing is written and no
 // journal mode is changed, so a file that is not ours stays exactly as it was.

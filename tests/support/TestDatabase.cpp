@@ -28,7 +28,7 @@ QString readSchema(const QString &name)
 {
     QFile file(TestDatabase::schemaFile(name));
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1 (is ORVANE_SOURCE_DIR set?)").arg(file.fileName()));
+        fail(QStringLiteral("cannot read %1 (is ORVANE_BINARY_DIR set?)").arg(file.fileName()));
     return QString::fromUtf8(file.readAll());
 }
 
@@ -182,7 +182,7 @@ QString TestDatabase::mainString(const QString &folder)
 
 QString TestDatabase::schemaFile(const QString &name)
 {
-    return TestEnv::sourcePath(QStringLiteral("db/sqlite/") + name);
+    return TestEnv::binaryPath(QStringLiteral("share/orvane/db/sqlite/") + name);
 }
 
 void TestDatabase::exec(const QString &file, const QString &sql)
@@ -261,9 +261,9 @@ QString PgTestServer::uniqueName(const QString &stem)
 
 QString PgTestServer::schema(const QString &name)
 {
-    QFile file(TestEnv::sourcePath(QStringLiteral("db/postgresql/") + name));
+    QFile file(TestEnv::binaryPath(QStringLiteral("share/orvane/db/postgresql/") + name));
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1 (is ORVANE_SOURCE_DIR set?)").arg(file.fileName()));
+        fail(QStringLiteral("cannot read %1 (is ORVANE_BINARY_DIR set?)").arg(file.fileName()));
     return QString::fromUtf8(file.readAll());
 }
 

@@ -35,7 +35,7 @@ public:
     // Makes a database from the two schema scripts plus extra PostgreSQL DDL.
     static void createDatabase(const QString &name, const QStringList &scripts);
     static void dropDatabase(const QString &name);
-    // db/postgresql/<name> from the source tree.
+    // The PostgreSQL script <name> the build generated (share/orvane/db/postgresql).
     static QString schema(const QString &name);
 };
 
@@ -63,8 +63,8 @@ private:
 
 class TestEnv;
 
-// Fresh SQLite Licserver and Nextrel files made from db/sqlite/*.sql (read from the
-// source tree named by ORVANE_SOURCE_DIR), plus optional fixture SQL in SQLite's own
+// Fresh SQLite Licserver and Nextrel files made from the generated SQLite DDL (the build
+// tree's share/orvane/db/sqlite, named by ORVANE_BINARY_DIR), plus optional fixture SQL in SQLite's own
 // dialect (datetime('now', 'localtime', '-1 day') for relative dates). Any failure
 // prints the SQLite message and throws, so the test fails at the fixture.
 // When the run's back end is the server, both files are then copied into two databases

@@ -14,6 +14,7 @@
 #include "tools/admin/DataGenerator.h"
 #include "tools/admin/ScriptFiles.h"
 #include "tools/admin/ServerBackup.h"
+#include "tools/admin/ServerUpgrade.h"
 #include "tools/admin/SqliteFile.h"
 #include "tools/admin/Upgrade.h"
 
@@ -433,7 +434,16 @@ int generate(CommandLine args)
 int upgrade(CommandLine args)
 {
     QString folder = args.option(QStringLiteral("--folder"));
+    const std::optional<ServerTarget> server = serverTarget(args);
     args.positional(0, 0);
+    if (server) {
+        if (!folder.isEmpty())
+            throw UsageError{QStringLiteral("--folder is for the embedded database, not a server")};
+        for (const QString &line : upgradeServerDatabases(server->server, server->prefix))
+            out() << line << '\n';
+        out() << Qt::flush;
+        return 0;
+    }
     if (folder.isEmpty())
         folder = EmbeddedDatabaseFolder();
     for (const QString &line : upgradeDatabases(QDir(folder).absolutePath()))
@@ -565,10 +575,12 @@ QString usage()
                           "  generate <realistic|stress> [--folder DIR] [--force] [--provider ...]\n"
                           "      Create both databases filled with a benchmark data set, in DIR or\n"
                           "      the embedded database folder.\n"
-                          "  upgrade [--folder DIR]\n"
+                          "  upgrade [--folder DIR | --provider postgresql --server <host[,port]> --user U\n"
+                          "          [--prefix P]]\n"
                           "      Bring databases made by an earlier version to the current schema\n"
                           "      (close OrvaneManager on every workstation first); the earlier files\n"
-                          "      are kept beside them as <name>.before-upgrade.\n"
+                          "      are kept beside them as <name>.before-upgrade, a server's earlier\n"
+                          "      tables in its schema orvane_before_upgrade.\n"
                           "  key create\n"
                           "      Make the machine key that enciphers the stored passwords (init makes\n"
                           "      it on first setup). An existing key is never replaced.\n"

@@ -19,9 +19,11 @@ QString scriptFolder()
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvane/db"));
     if (QFileInfo::exists(installed + QLatin1Char('/') + kProbe))
         return installed;
-    const QString source = QString::fromLocal8Bit(qgetenv("ORVANE_SOURCE_DIR"));
-    if (!source.isEmpty() && QFileInfo::exists(source + QStringLiteral("/db/") + kProbe))
-        return QDir::cleanPath(source + QStringLiteral("/db"));
+    // The scripts are generated: a program run from elsewhere finds them in the build tree.
+    const QString build = QString::fromLocal8Bit(qgetenv("ORVANE_BINARY_DIR"));
+    const QString generated = build + QStringLiteral("/share/orvane/db");
+    if (!build.isEmpty() && QFileInfo::exists(generated + QLatin1Char('/') + kProbe))
+        return QDir::cleanPath(generated);
     return {};
 }
 
@@ -31,7 +33,7 @@ QString readScript(const QString &relativePath)
     if (folder.isEmpty())
         throw OrvaneError(kErrInternal,
                           QStringLiteral("cannot find the database scripts (share/orvane/db beside "
-                                         "the program, or set ORVANE_SOURCE_DIR)"));
+                                         "the program, or set ORVANE_BINARY_DIR to the build tree)"));
     QFile file(folder + QLatin1Char('/') + relativePath);
     if (!file.open(QIODevice::ReadOnly))
         throw OrvaneError(kErrInternal,

@@ -5,7 +5,7 @@
 namespace orvane::admin {
 
 // The schema and demo scripts: share/orvane/db beside the program (build tree or
-// installed), else db/ of the source tree named by ORVANE_SOURCE_DIR.
+// installed), else that of the build tree named by ORVANE_BINARY_DIR.
 QString scriptFolder();
 // Throws OrvaneError when the script cannot be found or read.
 QString readScript(const QString &relativePath);

@@ -8,7 +8,7 @@
 namespace orvane::test {
 
 const char *const kMiniSchema = R"(
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 CREATE TABLE tbUsers (user_id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT COLLATE CI_AS, password TEXT COLLATE CI_AS, nome TEXT COLLATE CI_AS,
                       cliente_main_id INTEGER);
 CREATE TABLE tbAssist (assist_id INTEGER PRIMARY KEY AUTOINCREMENT, cliente_main_id INTEGER, descrit TEXT COLLATE CI_AS,

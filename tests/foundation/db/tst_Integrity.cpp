@@ -2,6 +2,7 @@
 
 #include "foundation/db/Connection.h"
 #include "foundation/db/ListField.h"
+#include "foundation/db/SqliteFileCheck.h"
 #include "foundation/db/SqliteFunctions.h"
 #include "foundation/errors/OrvaneError.h"
 #include "foundation/sqltext/SqlText.h"
@@ -517,7 +518,7 @@ private Q_SLOTS:
             script.replace(QStringLiteral(" COLLATE CI_AS"), QString());
             script.replace(QStringLiteral("DATETIME,"), QStringLiteral("TEXT,"));
             script.replace(QStringLiteral("DATETIME\n"), QStringLiteral("TEXT\n"));
-            script.replace(QStringLiteral("PRAGMA user_version = 2;"), QString());
+            script.replace(QStringLiteral("PRAGMA user_version = %1;").arg(kSqliteSchemaVersion), QString());
             return script;
         };
         for (const QString &file : {m_db->licFile(), m_db->mainFile()})

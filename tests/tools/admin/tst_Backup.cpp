@@ -1,4 +1,5 @@
 #include "foundation/db/PgSetup.h"
+#include "foundation/db/SqliteFileCheck.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/admin/AdminRun.h"
@@ -165,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(databases.size(), 2);
         for (const QJsonValue &v : databases) {
             const QJsonObject d = v.toObject();
-            QCOMPARE(d.value(QLatin1String("schemaVersion")).toInt(), 2);
+            QCOMPARE(d.value(QLatin1String("schemaVersion")).toInt(), orvane::kSqliteSchemaVersion);
             QCOMPARE(d.value(QLatin1String("sha256")).toString().size(), 64);
             struct stat info {};
             QCOMPARE(::stat(QFile::encodeName(backup + QLatin1Char('/') +

@@ -1,4 +1,5 @@
 #include "foundation/config/TextCipher.h"
+#include "foundation/db/SqliteFileCheck.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/admin/AdminRun.h"
 
@@ -38,9 +39,12 @@ private Q_SLOTS:
         for (const QString &line : r.lines())
             QVERIFY2(line.startsWith(QLatin1String("ok: ")), qPrintable(line));
         // The integrity check orders the collated indexes by our collation: it must run it.
-        for (const char *expected : {"Nextrel.db: integrity ok", "Licserver.db: integrity ok",
-                                     "Licserver.db: schema version 2", "key file"})
-            QVERIFY2(r.out.contains(QLatin1String(expected)), qPrintable(r.out));
+        const QString version =
+            QStringLiteral("Licserver.db: schema version %1").arg(orvane::kSqliteSchemaVersion);
+        for (const QString &expected :
+             {QStringLiteral("Nextrel.db: integrity ok"), QStringLiteral("Licserver.db: integrity ok"),
+              version, QStringLiteral("key file")})
+            QVERIFY2(r.out.contains(expected), qPrintable(r.out));
     }
 
     void findsEachFault_data()
@@ -64,7 +68,8 @@ private Q_SLOTS:
             << QByteArray("UPDATE tbAssist SET activo = 1, activo_user = 'ninguem' WHERE assist_id = 2;")
             << "1 open counters in no technician's work list";
         QTest::newRow("earlier schema") << "Nextrel.db" << QByteArray("PRAGMA user_version = 1;")
-                                        << "Nextrel.db: schema version 1, this build needs 2";
+                                        << QStringLiteral("Nextrel.db: schema version 1, this build needs %1")
+                                               .arg(orvane::kSqliteSchemaVersion);
     }
 
     void findsEachFault()

@@ -1,5 +1,8 @@
 // The upgrade of files made by an earlier build, as other programs and crashes meet it.
 
+#include "foundation/db/Connection.h"
+#include "foundation/db/PgSetup.h"
+#include "foundation/db/SqliteFileCheck.h"
 #include "foundation/db/SqliteFunctions.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
@@ -17,8 +20,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using orvane::test::admin;
+using orvane::test::PgTestServer;
 using orvane::test::RunResult;
 using orvane::test::TestDatabase;
 using orvane::test::TestEnv;
@@ -30,16 +35,20 @@ INSERT INTO tbAssist_Problems (problem_id, descrit) VALUES (1, 'um'), (2, 'dois'
 INSERT INTO tbAssist (assist_id, cliente_main_id, descrit, date_reported) VALUES (7, 1, 'sete', '2026-03-05 10:00:00');
 )";
 
-// The schema as an earlier build made it: no collation, dates as text, no version.
-QString earlierSchema(const QString &name)
+// The schema as the last build made it (kept under tests/), or, unversioned, as builds
+// before schema versions did: no collation, dates as text.
+QString earlierSchema(const QString &backend, const QString &name, bool unversioned = false)
 {
-    QFile f(TestDatabase::schemaFile(name));
-    f.open(QIODevice::ReadOnly);
+    QFile f(TestEnv::sourcePath(QStringLiteral("tests/tools/admin/earlier/%1/%2").arg(backend, name)));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(f.fileName()));
     QString script = QString::fromUtf8(f.readAll());
-    script.replace(QStringLiteral(" COLLATE CI_AS"), QString());
-    script.replace(QStringLiteral("DATETIME,"), QStringLiteral("TEXT,"));
-    script.replace(QStringLiteral("DATETIME\n"), QStringLiteral("TEXT\n"));
-    script.replace(QStringLiteral("PRAGMA user_version = 2;"), QString());
+    if (unversioned) {
+        script.replace(QStringLiteral(" COLLATE CI_AS"), QString());
+        script.replace(QStringLiteral("DATETIME,"), QStringLiteral("TEXT,"));
+        script.replace(QStringLiteral("DATETIME\n"), QStringLiteral("TEXT\n"));
+        script.replace(QStringLiteral("PRAGMA user_version = 2;"), QString());
+    }
     return script;
 }
 
@@ -122,14 +131,23 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void upgradesWhole_data();
     void upgradesWhole();
     void refusesAndChangesNothing_data();
     void refusesAndChangesNothing();
     void killedAtEachStep_data();
     void killedAtEachStep();
     void earlierBuildInterruptedIsPutBack();
+    void serverUpgradesWhole();
+    void serverRefusesAndChangesNothing_data();
+    void serverRefusesAndChangesNothing();
 
 private:
+    void makeFiles(bool unversioned);
+    // Both databases on the test server as the last build made them; their name prefix.
+    QString makeServerDatabases();
+    RunResult upgradeServer(const QString &prefix);
+    QStringList m_serverDatabases;
     QString lic() const { return m_folder + QStringLiteral("/Licserver.db"); }
     QString main() const { return m_folder + QStringLiteral("/Nextrel.db"); }
     void checkUpgraded();
@@ -144,8 +162,20 @@ void TestUpgrade::init()
     m_env = std::make_unique<TestEnv>();
     m_dir = std::make_unique<QTemporaryDir>();
     m_folder = m_dir->path();
-    TestDatabase::exec(lic(), earlierSchema(QStringLiteral("licserver.sql")) + QString::fromUtf8(kRows));
-    TestDatabase::exec(main(), earlierSchema(QStringLiteral("nextrel.sql")));
+    makeFiles(false);
+}
+
+void TestUpgrade::makeFiles(bool unversioned)
+{
+    for (const QString &file : {lic(), main()}) {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
+    }
+    TestDatabase::exec(lic(),
+                       earlierSchema(QStringLiteral("sqlite"), QStringLiteral("licserver.sql"), unversioned) +
+                           QString::fromUtf8(kRows));
+    TestDatabase::exec(main(),
+                       earlierSchema(QStringLiteral("sqlite"), QStringLiteral("nextrel.sql"), unversioned));
     // As the earlier build left them: readable by everyone, secrets and all.
     for (const QString &file : {lic(), main()})
         ::chmod(QFile::encodeName(file).constData(), 0644);
@@ -153,6 +183,8 @@ void TestUpgrade::init()
 
 void TestUpgrade::cleanup()
 {
+    for (const QString &name : std::exchange(m_serverDatabases, {}))
+        PgTestServer::dropDatabase(name);
     orvane::admin::setUpgradeStepHook({});
     m_dir.reset();
     m_env.reset();
@@ -162,7 +194,8 @@ void TestUpgrade::cleanup()
 void TestUpgrade::checkUpgraded()
 {
     for (const QString &file : {lic(), main()}) {
-        QCOMPARE(rawRows(file, "PRAGMA user_version"), QStringList{"2"});
+        QCOMPARE(rawRows(file, "PRAGMA user_version"),
+                 QStringList{QString::number(orvane::kSqliteSchemaVersion)});
         QCOMPARE(rawRows(file, "PRAGMA integrity_check"), QStringList{"ok"});
         QVERIFY(!QFile::exists(file + QStringLiteral(".upgrade")));
     }
@@ -170,10 +203,25 @@ void TestUpgrade::checkUpgraded()
              (QStringList{"um", "dois"}));
     QCOMPARE(rawRows(lic(), "SELECT typeof(date_reported) || ' ' || date_reported FROM tbAssist"),
              QStringList{"text 2026-03-05 10:00:00"});
+    // The current schema's rules hold on the upgraded file: a flag takes whole numbers only.
+    QCOMPARE(
+        rawRows(lic(),
+                "SELECT sql LIKE '%holds whole numbers only%' FROM sqlite_schema WHERE name = 'tbAssist'"),
+        QStringList{"1"});
+}
+
+void TestUpgrade::upgradesWhole_data()
+{
+    QTest::addColumn<bool>("unversioned");
+    QTest::newRow("made by the last build") << false;
+    QTest::newRow("made before schema versions") << true;
 }
 
 void TestUpgrade::upgradesWhole()
 {
+    QFETCH(bool, unversioned);
+    if (unversioned)
+        makeFiles(true);
     const RunResult run = upgrade(m_folder);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     checkUpgraded();
@@ -312,6 +360,125 @@ void TestUpgrade::earlierBuildInterruptedIsPutBack()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.out.contains(QStringLiteral("is back in its place")), qPrintable(run.out));
     checkUpgraded();
+}
+
+const char *const kServerRows = R"(
+INSERT INTO tbAssist_Problems (problem_id, descrit) VALUES (1, 'um'), (2, 'dois');
+INSERT INTO tbAssist (assist_id, cliente_main_id, descrit, date_reported) VALUES (7, 1, 'sete', '2026-03-05 10:00:00');
+)";
+
+QString TestUpgrade::makeServerDatabases()
+{
+    const QString prefix = PgTestServer::uniqueName(QStringLiteral("up"));
+    const QString tsql = PgTestServer::schema(QStringLiteral("tsql.sql"));
+    for (const QString &name : {QStringLiteral("Nextrel"), QStringLiteral("Licserver")}) {
+        m_serverDatabases << prefix + name;
+        PgTestServer::createDatabase(
+            prefix + name, {tsql, earlierSchema(QStringLiteral("postgresql"), name.toLower() + ".sql")});
+    }
+    orvane::execPg(*PgTestServer::fromEnvironment(), prefix + QStringLiteral("Licserver"),
+                   QString::fromUtf8(kServerRows));
+    orvane::execPg(
+        *PgTestServer::fromEnvironment(), prefix + QStringLiteral("Nextrel"),
+        QStringLiteral("INSERT INTO tbRDIS_Server (data, call_from) VALUES ('2026-03-05 10:00:00', '210')"));
+    return prefix;
+}
+
+RunResult TestUpgrade::upgradeServer(const QString &prefix)
+{
+    const orvane::PgServer server = *PgTestServer::fromEnvironment();
+    return admin({QStringLiteral("upgrade"), QStringLiteral("--provider"), QStringLiteral("postgresql"),
+                  QStringLiteral("--server"), server.server, QStringLiteral("--user"), server.user,
+                  QStringLiteral("--prefix"), prefix},
+                 server.password.toUtf8() + '\n');
+}
+
+void TestUpgrade::serverUpgradesWhole()
+{
+    if (!PgTestServer::requireOrSkip())
+        return;
+    const QString prefix = makeServerDatabases();
+    const QString lic = prefix + QStringLiteral("Licserver");
+    const orvane::PgServer server = *PgTestServer::fromEnvironment();
+    const auto value = [&](const QString &database, const char *sql) {
+        return orvane::valuePg(server, database, QString::fromUtf8(sql)).toString();
+    };
+    const RunResult run = upgradeServer(prefix);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out.count(QStringLiteral("upgraded")), 2);
+    for (const QString &database : m_serverDatabases)
+        QCOMPARE(value(database, "SELECT orvane_schema_version()"),
+                 QString::number(orvane::kSqliteSchemaVersion));
+    QCOMPARE(value(lic, "SELECT string_agg(descrit, ',' ORDER BY problem_id) FROM tbAssist_Problems"),
+             QStringLiteral("um,dois"));
+    QCOMPARE(value(lic, "SELECT date_reported FROM tbAssist WHERE assist_id = 7"),
+             QStringLiteral("2026-03-05 10:00:00"));
+    QCOMPARE(value(prefix + QStringLiteral("Nextrel"), "SELECT count(*) FROM tbRDIS_Server"),
+             QStringLiteral("1"));
+    // The views and indexes are the current ones, and keys number on from the rows copied.
+    QCOMPARE(value(lic, "SELECT count(*) FROM vwAssist_software WHERE assist_id = 7"), QStringLiteral("1"));
+    QCOMPARE(value(lic, "SELECT count(*) FROM pg_indexes WHERE schemaname = 'public' AND indexname = "
+                        "'ix_tbassist_pending_reported'"),
+             QStringLiteral("1"));
+    QCOMPARE(value(lic, "INSERT INTO tbAssist_Problems (descrit) VALUES ('tres') RETURNING problem_id"),
+             QStringLiteral("3"));
+    // The earlier tables are kept aside, rows and all.
+    QCOMPARE(value(lic, "SELECT count(*) FROM orvane_before_upgrade.tbAssist_Problems"), QStringLiteral("2"));
+
+    const RunResult again = upgradeServer(prefix);
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+    QCOMPARE(again.out.count(QStringLiteral("already current")), 2);
+}
+
+void TestUpgrade::serverRefusesAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("change"); // made to Licserver before the upgrade
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("in use by another session") << "hold"
+                                               << "other session(s)";
+    QTest::newRow("a site's own table") << "CREATE TABLE site_notes (id integer, body text)"
+                                        << "table site_notes";
+    QTest::newRow("a site's own column") << "ALTER TABLE tbAssist ADD COLUMN site_ref text"
+                                         << "column tbassist.site_ref";
+}
+
+void TestUpgrade::serverRefusesAndChangesNothing()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    if (!PgTestServer::requireOrSkip())
+        return;
+    const QString prefix = makeServerDatabases();
+    const orvane::PgServer server = *PgTestServer::fromEnvironment();
+    std::unique_ptr<orvane::Connection> holder;
+    if (change == QLatin1String("hold")) {
+        holder = std::make_unique<orvane::Connection>();
+        holder->open(orvane::pgConnectionString(server, prefix + QStringLiteral("Licserver")));
+    } else {
+        orvane::execPg(server, prefix + QStringLiteral("Licserver"), change);
+    }
+    const RunResult run = upgradeServer(prefix);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(reason, Qt::CaseInsensitive) &&
+                 run.err.contains(QStringLiteral("nothing was changed")),
+             qPrintable(run.err));
+    // Neither database was touched, the one refused nor the one checked before it.
+    for (const QString &database : m_serverDatabases) {
+        QCOMPARE(orvane::valuePg(server, database,
+                                 QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = "
+                                                "'orvane_before_upgrade'"))
+                     .toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(orvane::valuePg(
+                     server, database,
+                     QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'orvane_schema_version'"))
+                     .toString(),
+                 QStringLiteral("0"));
+    }
+    QCOMPARE(orvane::valuePg(server, prefix + QStringLiteral("Licserver"),
+                             QStringLiteral("SELECT count(*) FROM tbAssist_Problems"))
+                 .toString(),
+             QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)
