@@ -817,7 +817,7 @@ void Connection::Impl::openPostgres(const ConnectionTarget &target)
         release();
         fail(kErrOpenFailed, QStringLiteral("Não foi possível preparar a ligação ao PostgreSQL."));
     }
-    translator.setDialect(TsqlTranslator::Postgres);
+    translator.setDialect(Dialect::postgres());
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // Dates are read and written as the program writes them; the server clock is ours.
@@ -952,7 +952,7 @@ void Connection::open()
     d->name = QStringLiteral("orvane-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
     d->sqlite = target.kind == ConnectionTarget::Sqlite;
     d->postgres = target.kind == ConnectionTarget::Postgres;
-    d->translator.setDialect(TsqlTranslator::Sqlite);
+    d->translator.setDialect(Dialect::sqlite());
     if (d->sqlite)
         d->openSqlite(target);
     else if (d->postgres)
