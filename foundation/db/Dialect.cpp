@@ -52,9 +52,9 @@ QString guardedPattern(const SqlExpr &pattern, const QString &position)
 
 } // namespace
 
-SqlType SqlType::parse(const QString &name, const QStringList &sizes)
+TsqlType TsqlType::parse(const QString &name, const QStringList &sizes)
 {
-    SqlType t;
+    TsqlType t;
     t.name = name;
     t.sizes = sizes;
     const QString n = name.toLower();
@@ -163,16 +163,16 @@ public:
                 ValueType::Number};
     }
 
-    SqlExpr cast(const SqlType &t, const SqlExpr &x, const QString &style) const override
+    SqlExpr cast(const TsqlType &t, const SqlExpr &x, const QString &style) const override
     {
         switch (t.kind) {
-        case SqlType::DateTime:
+        case TsqlType::DateTime:
             return {call(QStringLiteral("tsql_datetime"), {x.text, style}), ValueType::Date};
-        case SqlType::Date:
+        case TsqlType::Date:
             return {QStringLiteral("tsql_dateonly(") +
                         call(QStringLiteral("tsql_datetime"), {x.text, style}) + QLatin1Char(')'),
                     ValueType::Date};
-        case SqlType::Text: {
+        case TsqlType::Text: {
             QString text = x.type == ValueType::Date ? call(QStringLiteral("tsql_datetext"), {x.text, style})
                            : x.literal               ? x.text
                                        : QStringLiteral("CAST(") + x.text + QStringLiteral(" AS TEXT)");
@@ -185,18 +185,18 @@ public:
             }
             return {text, ValueType::Text};
         }
-        case SqlType::Integer:
+        case TsqlType::Integer:
             return {call(QStringLiteral("tsql_int"), {x.text, quoteText(t.whole)}),
                     t.whole == QLatin1String("bigint") ? ValueType::BigInt : ValueType::Number};
-        case SqlType::Float:
-        case SqlType::Real:
+        case TsqlType::Float:
+        case TsqlType::Real:
             return {call(QStringLiteral("tsql_number"), {x.text, QStringLiteral("-1")}), ValueType::Number};
-        case SqlType::Decimal:
+        case TsqlType::Decimal:
             return {call(QStringLiteral("tsql_number"), {x.text, QString::number(t.scale)}),
                     ValueType::Number};
-        case SqlType::Binary:
+        case TsqlType::Binary:
             return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS BLOB)"), ValueType::Unknown};
-        case SqlType::Unsupported:
+        case TsqlType::Unsupported:
             break;
         }
         refuse(QStringLiteral("Type %1 is not supported by the embedded database.").arg(t.name));
@@ -388,16 +388,16 @@ public:
     // PostgreSQL's own casts already cut texts to a size, round decimals half away from zero
     // and refuse what is no number; the date styles and the truncation of a number to a
     // whole one are functions of our schema (tsql_*).
-    SqlExpr cast(const SqlType &t, const SqlExpr &x, const QString &style) const override
+    SqlExpr cast(const TsqlType &t, const SqlExpr &x, const QString &style) const override
     {
         switch (t.kind) {
-        case SqlType::DateTime:
+        case TsqlType::DateTime:
             return {call(QStringLiteral("tsql_datetime"), {x.text, style}), ValueType::Date};
-        case SqlType::Date:
+        case TsqlType::Date:
             return {QStringLiteral("date_trunc('day', ") +
                         call(QStringLiteral("tsql_datetime"), {x.text, style}) + QLatin1Char(')'),
                     ValueType::Date};
-        case SqlType::Text: {
+        case TsqlType::Text: {
             QString text = x.type == ValueType::Date ? call(QStringLiteral("tsql_datetext"), {x.text, style})
                            : x.literal               ? x.text
                                        : QStringLiteral("CAST(") + x.text + QStringLiteral(" AS text)");
@@ -410,23 +410,23 @@ public:
             }
             return {text, ValueType::Text};
         }
-        case SqlType::Integer: {
+        case TsqlType::Integer: {
             const bool big = t.whole == QLatin1String("bigint");
             return {QStringLiteral("CAST(") + call(QStringLiteral("tsql_int"), {x.text, quoteText(t.whole)}) +
                         (big ? QStringLiteral(" AS bigint)") : QStringLiteral(" AS integer)")),
                     big ? ValueType::BigInt : ValueType::Number};
         }
-        case SqlType::Float:
+        case TsqlType::Float:
             return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS double precision)"),
                     ValueType::Number};
-        case SqlType::Real:
+        case TsqlType::Real:
             return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS real)"), ValueType::Number};
-        case SqlType::Decimal:
+        case TsqlType::Decimal:
             return {QStringLiteral("CAST(") + x.text +
                         QStringLiteral(" AS numeric(%1,%2))").arg(t.size).arg(t.scale),
                     ValueType::Number};
-        case SqlType::Binary:
-        case SqlType::Unsupported:
+        case TsqlType::Binary:
+        case TsqlType::Unsupported:
             break;
         }
         refuse(QStringLiteral("Type %1 is not supported on PostgreSQL.").arg(t.name));
@@ -561,16 +561,16 @@ public:
         return {call(name, {part, a.text, b.text}),
                 name == QLatin1String("DATEADD") ? ValueType::Date : ValueType::Number};
     }
-    SqlExpr cast(const SqlType &t, const SqlExpr &x, const QString &style) const override
+    SqlExpr cast(const TsqlType &t, const SqlExpr &x, const QString &style) const override
     {
         QString type = t.name;
         if (!t.sizes.isEmpty())
             type += QLatin1Char('(') + t.sizes.join(QStringLiteral(", ")) + QLatin1Char(')');
-        const ValueType vt = t.kind == SqlType::DateTime || t.kind == SqlType::Date ? ValueType::Date
-                             : t.kind == SqlType::Text                              ? ValueType::Text
-                             : t.whole == QLatin1String("bigint")                   ? ValueType::BigInt
-                             : t.kind == SqlType::Binary                            ? ValueType::Unknown
-                                                                                    : ValueType::Number;
+        const ValueType vt = t.kind == TsqlType::DateTime || t.kind == TsqlType::Date ? ValueType::Date
+                             : t.kind == TsqlType::Text                               ? ValueType::Text
+                             : t.whole == QLatin1String("bigint")                     ? ValueType::BigInt
+                             : t.kind == TsqlType::Binary                             ? ValueType::Unknown
+                                                                                      : ValueType::Number;
         return {call(QStringLiteral("CONVERT"), {type, x.text, style}), vt};
     }
     SqlExpr multiplicative(const QString &op, const SqlExpr &a, const SqlExpr &b) const override

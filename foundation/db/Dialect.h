@@ -24,7 +24,7 @@ struct SqlExpr {
 };
 
 // A type named in CAST or CONVERT, read once and rendered by each dialect.
-struct SqlType {
+struct TsqlType {
     enum Kind { DateTime, Date, Text, Integer, Float, Real, Decimal, Binary, Unsupported };
     Kind kind = Unsupported;
     QString name;  // as written
@@ -34,7 +34,7 @@ struct SqlType {
     QStringList sizes;
 
     // Throws TsqlRefused for a size the server refuses.
-    static SqlType parse(const QString &name, const QStringList &sizes);
+    static TsqlType parse(const QString &name, const QStringList &sizes);
 };
 
 // Every difference between T-SQL and the SQL a back end runs. Methods get operands already
@@ -60,7 +60,7 @@ public:
     virtual SqlExpr dateFunction(const QString &name, const QString &quotedPart, const SqlExpr &a,
                                  const SqlExpr &b) const; // DATEDIFF, DATEADD
 
-    virtual SqlExpr cast(const SqlType &type, const SqlExpr &x, const QString &style) const = 0;
+    virtual SqlExpr cast(const TsqlType &type, const SqlExpr &x, const QString &style) const = 0;
 
     // Operators. `op` is the T-SQL operator.
     virtual SqlExpr multiplicative(const QString &op, const SqlExpr &a, const SqlExpr &b) const = 0;

@@ -546,7 +546,7 @@ Expr Rewriter::castTo(const QList<Node> &type, const Expr &x, const QString &sty
         refuseNear(type.at(1).kind == Node::Tok ? type.at(1).tok.text : typeName);
     if (!style.isEmpty() && !knownStyle(style))
         refuse(QStringLiteral("Style %1 of CONVERT is not supported by the embedded database.").arg(style));
-    return m_dialect.cast(SqlType::parse(typeName, sizes), x, style.isEmpty() ? QStringLiteral("0") : style);
+    return m_dialect.cast(TsqlType::parse(typeName, sizes), x, style.isEmpty() ? QStringLiteral("0") : style);
 }
 
 // The name of a DATEDIFF/DATEADD part: "day", "[dd]".

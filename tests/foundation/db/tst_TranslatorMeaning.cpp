@@ -18,7 +18,8 @@ const QDateTime kNow(QDate(2026, 3, 5), QTime(14, 30, 0));
 
 const char *const kRows = R"(
 INSERT INTO notes (id, body, n, r) VALUES (1, 'C:\x', 5, NULL), (2, 'ab\', 3, NULL), (3, 'z1', 2147483647, NULL),
-                                          (4, 'b[z]', 2147483647, NULL), (5, 'C:x', 1, NULL);
+                                          (4, 'b[z]', 2147483647, NULL), (5, 'C:x', 1, NULL),
+                                          (6, 'Ção', 0, NULL);
 )";
 
 // Marks a row the server refuses: both back ends must refuse it too.
@@ -105,7 +106,9 @@ void TestTranslatorMeaning::serverAnswers_data()
     QTest::newRow("set through concatenation")
         << "SELECT id FROM notes WHERE body LIKE '%' + '[z]%' ORDER BY id" << QStringList{"3", "4"};
     QTest::newRow("negated set") << "SELECT id FROM notes WHERE body LIKE '[^abz]%' ORDER BY id"
-                                 << QStringList{"1", "5"};
+                                 << QStringList{"1", "5", "6"};
+    QTest::newRow("set beyond ASCII ignores case")
+        << "SELECT id FROM notes WHERE body LIKE '[çx]_o'" << QStringList{"6"};
     QTest::newRow("range") << "SELECT id FROM notes WHERE body LIKE '[y-z]_' ORDER BY id" << QStringList{"3"};
     // A set that only appears while the statement runs cannot be matched on PostgreSQL:
     // refused on both, where a pattern without one still runs.
