@@ -487,7 +487,7 @@ int main(int argc, char *argv[])
                 Connection &pg = c.mainDatabase ? pgMain : pgLic;
                 PgRaw &pgRaw = c.mainDatabase ? *pgRawMain : *pgRawLic;
                 const QString pgTranslated = TsqlTranslator::translateUncached(
-                    c.tsql, QDateTime::currentDateTime(), {}, TsqlTranslator::Postgres);
+                    c.tsql, QDateTime::currentDateTime(), {}, Dialect::postgres());
                 // By hand with the server's meaning too: nulls sort lowest.
                 QString pgHand = QString(c.sqlite).replace(kEndOfTodaySqlite, kEndOfTodayPg);
                 pgHand.replace(QStringLiteral("ORDER BY data_limite DESC"),

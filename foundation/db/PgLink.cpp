@@ -97,7 +97,7 @@ void PgLink::openLink(const ConnectionTarget &target)
     if (!m_handle) {
         failOpen(QStringLiteral("Não foi possível preparar a ligação ao PostgreSQL."));
     }
-    translator.setDialect(TsqlTranslator::Postgres);
+    translator.setDialect(Dialect::postgres());
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // Dates are read and written as the program writes them; the server clock is ours.

@@ -106,7 +106,7 @@ void SqliteLink::failIfFileChanged()
 
 void SqliteLink::openLink(const ConnectionTarget &target)
 {
-    translator.setDialect(TsqlTranslator::Sqlite);
+    translator.setDialect(Dialect::sqlite());
     const QString path = target.sqlitePath;
     const QByteArray native = QFile::encodeName(path);
     const QString named = QStringLiteral(" (") + path + QLatin1Char(')');

@@ -36,13 +36,6 @@ bool holdsSessionMark(const QString &s)
     return s.contains(kIdentityMark) || s.contains(kTranCountMark);
 }
 
-// The dialect of the statement being translated; set for the span of one translation.
-thread_local bool t_pg = false;
-
-// Deterministic ICU collation: PostgreSQL cannot match patterns under the columns' own
-// (nondeterministic) collation, and ILIKE under ICU folds case beyond ASCII.
-const QString kPgLikeCollation = QStringLiteral("\"und-x-icu\"");
-
 struct Token {
     enum Kind { Word, QuotedName, String, Number, Variable, Op, Open, Close, Comma, Dot, Semicolon, Other };
     Kind kind = Other;
@@ -59,43 +52,17 @@ struct Node {
     bool space = false;
 };
 
-enum class Type { Unknown, Text, Number, Date, Null };
+using Type = ValueType;
+using Expr = SqlExpr;
 
-struct Expr {
-    Expr() = default;
-    Expr(QString t, Type ty, bool lit = false, QString v = {})
-        : text(std::move(t)), type(ty), literal(lit), value(std::move(v))
-    {
-    }
-
-    QString text;
-    Type type = Type::Unknown;
-    // A text constant (a literal or CHAR(n)): chains of them fold into one literal.
-    bool literal = false;
-    QString value;
-};
-
-QString quoteText(const QString &value)
+Expr textConstant(const Dialect &dialect, const QString &value)
 {
-    QString q = value;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    if (t_pg && q.contains(QChar(0)))
-        throw TsqlRefused{QStringLiteral("PostgreSQL cannot keep a null character (CHAR(0)) in a text.")};
-    // SQLite reads a statement only up to a null character: it goes in as char(0).
-    if (q.contains(QChar(0)))
-        return QStringLiteral("('") + q.replace(QChar(0), QStringLiteral("' || char(0) || '")) +
-               QStringLiteral("')");
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
-Expr textConstant(const QString &value)
-{
-    return {quoteText(value), Type::Text, true, value};
+    return {dialect.quoteText(value), Type::Text, true, value};
 }
 
 // Joins text operands. Adjacent constants become one literal, so a long text whose
 // apostrophes arrive as ' + CHAR(39) + ' does not turn into an expression too deep to parse.
-Expr concat(const QList<Expr> &parts)
+Expr concat(const Dialect &dialect, const QList<Expr> &parts)
 {
     // Values are gathered first and quoted once, so a text of many apostrophes costs time in
     // proportion to its length.
@@ -104,7 +71,7 @@ Expr concat(const QList<Expr> &parts)
     bool hasPending = false;
     const auto flushPending = [&]() {
         if (hasPending)
-            merged.append(textConstant(pending));
+            merged.append(textConstant(dialect, pending));
         pending.clear();
         hasPending = false;
     };
@@ -123,7 +90,7 @@ Expr concat(const QList<Expr> &parts)
     QStringList texts;
     for (const Expr &p : merged)
         texts << p.text;
-    return {QLatin1Char('(') + texts.join(QStringLiteral(" || ")) + QLatin1Char(')'), Type::Text};
+    return {QLatin1Char('(') + texts.join(dialect.concatOperator()) + QLatin1Char(')'), Type::Text};
 }
 
 // How deep parentheses and CASE blocks may nest: far beyond any statement the program
@@ -430,27 +397,14 @@ QList<Node> buildNodes(const QList<Token> &t, qsizetype &i, bool inGroup, bool i
     return nodes;
 }
 
-QString quoteName(const QString &name)
-{
-    // PostgreSQL keeps our names in lower case, as it reads them unquoted; [Name] finds
-    // them in any case, as on the server.
-    QString q = t_pg ? name.toLower() : name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-QString partText(const Token &t)
-{
-    return t.kind == Token::QuotedName ? quoteName(t.text) : t.text;
-}
-
-QString nameText(const QList<Token> &parts)
+QString nameText(const Dialect &dialect, const QList<Token> &parts)
 {
     QString s;
     for (qsizetype k = 0; k < parts.size(); ++k) {
         if (k)
             s += QLatin1Char('.');
-        s += partText(parts.at(k));
+        const Token &t = parts.at(k);
+        s += t.kind == Token::QuotedName ? dialect.quoteName(t.text) : t.text;
     }
     return s;
 }
@@ -472,11 +426,9 @@ void appendPiece(QString &out, const QString &piece, bool space)
 
 class Rewriter {
 public:
-    Rewriter(bool markClock, const QSet<QString> &dateNames)
-        : m_markClock(markClock), m_clock(markClock ? QString(kClockMark)
-                                          : t_pg    ? QStringLiteral("LOCALTIMESTAMP(0)")
-                                                    : QStringLiteral("tsql_getdate()")),
-          m_dateNames(dateNames)
+    Rewriter(const Dialect &dialect, bool markClock, const QSet<QString> &dateNames)
+        : m_dialect(dialect), m_markClock(markClock),
+          m_clock(markClock ? QString(kClockMark) : dialect.clock()), m_dateNames(dateNames)
     {
     }
     Expr sequence(const QList<Node> &s);
@@ -492,6 +444,7 @@ private:
     Expr castTo(const QList<Node> &type, const Expr &x, const QString &style = {});
     static QList<QList<Node>> splitArgs(const QList<Node> &children);
 
+    const Dialect &m_dialect;
     bool m_markClock;
     QString m_clock; // what GETDATE() becomes
     const QSet<QString> &m_dateNames;
@@ -520,8 +473,9 @@ bool Rewriter::operandStart(const QList<Node> &s, qsizetype i) const
         return true;
     const Node &n = s.at(i);
     return n.kind == Node::Tok && n.tok.kind == Token::Op &&
-           (n.tok.text == QLatin1String("-") || n.tok.text == QLatin1String("+")) && i + 1 < s.size() &&
-           isPrimary(s.at(i + 1));
+           (n.tok.text == QLatin1String("-") || n.tok.text == QLatin1String("+") ||
+            n.tok.text == QLatin1String("~")) &&
+           i + 1 < s.size() && isPrimary(s.at(i + 1));
 }
 
 QString Rewriter::verbatim(const Node &n)
@@ -553,20 +507,6 @@ QList<QList<Node>> Rewriter::splitArgs(const QList<Node> &children)
 }
 
 // The styles CONVERT knows between dates and texts here; any other is refused.
-// The type names CAST and CONVERT take, in lower case.
-bool isDateType(const QString &t)
-{
-    return t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") ||
-           t == QLatin1String("date") || t == QLatin1String("datetime2");
-}
-
-bool isTextType(const QString &t)
-{
-    return t == QLatin1String("varchar") || t == QLatin1String("nvarchar") || t == QLatin1String("char") ||
-           t == QLatin1String("nchar") || t == QLatin1String("text") || t == QLatin1String("ntext") ||
-           t == QLatin1String("sysname");
-}
-
 bool knownStyle(const QString &style)
 {
     static const QSet<QString> styles = {QStringLiteral("0"),   QStringLiteral("100"), QStringLiteral("101"),
@@ -575,76 +515,6 @@ bool knownStyle(const QString &style)
                                          QStringLiteral("112"), QStringLiteral("120"), QStringLiteral("121"),
                                          QStringLiteral("126")};
     return styles.contains(style);
-}
-
-// The same casts on PostgreSQL, whose own casts already cut texts to a size, round
-// decimals half away from zero and refuse what is no number; the date styles and the
-// truncation of a number to a whole one are functions of our schema (tsql_*).
-Expr castToPg(const QString &t, const QString &typeName, const QStringList &sizes, const Expr &x,
-              const QString &styleArg)
-{
-    if (isDateType(t)) {
-        QString e =
-            QStringLiteral("tsql_datetime(") + x.text + QStringLiteral(", ") + styleArg + QLatin1Char(')');
-        if (t == QLatin1String("date"))
-            e = QStringLiteral("date_trunc('day', ") + e + QLatin1Char(')');
-        return {e, Type::Date};
-    }
-    if (isTextType(t)) {
-        int size = 30;
-        if (t == QLatin1String("text") || t == QLatin1String("ntext") ||
-            sizes.value(0) == QLatin1String("MAX"))
-            size = 0;
-        else if (!sizes.isEmpty())
-            size = sizes.first().toInt();
-        else if (t == QLatin1String("sysname"))
-            size = 128;
-        if (size < 0 || size > 8000)
-            refuse(QStringLiteral("The size (%1) given to the type '%2' exceeds the maximum allowed (8000).")
-                       .arg(sizes.value(0), typeName));
-        QString text;
-        if (x.type == Type::Date)
-            text = QStringLiteral("tsql_datetext(") + x.text + QStringLiteral(", ") + styleArg +
-                   QLatin1Char(')');
-        else if (x.literal)
-            text = x.text;
-        else
-            text = QStringLiteral("CAST(") + x.text + QStringLiteral(" AS text)");
-        const bool fits = x.type == Type::Number && size >= 24;
-        if (size > 0 && !fits) {
-            if (x.literal && x.value.size() <= size)
-                return {text, Type::Text, true, x.value};
-            text = QStringLiteral("CAST(") + text + QStringLiteral(" AS varchar(") + QString::number(size) +
-                   QStringLiteral("))");
-        }
-        return {text, Type::Text};
-    }
-    if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bigint") ||
-        t == QLatin1String("smallint") || t == QLatin1String("tinyint") || t == QLatin1String("bit")) {
-        const QString kind = t == QLatin1String("integer") ? QStringLiteral("int") : t;
-        const QString pgType =
-            t == QLatin1String("bigint") ? QStringLiteral("bigint") : QStringLiteral("integer");
-        return {QStringLiteral("CAST(tsql_int(") + x.text + QStringLiteral(", '") + kind +
-                    QStringLiteral("') AS ") + pgType + QLatin1Char(')'),
-                Type::Number};
-    }
-    if (t == QLatin1String("float"))
-        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS double precision)"), Type::Number};
-    if (t == QLatin1String("real"))
-        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS real)"), Type::Number};
-    if (t == QLatin1String("decimal") || t == QLatin1String("numeric") || t == QLatin1String("money") ||
-        t == QLatin1String("smallmoney")) {
-        QString pgType = QStringLiteral("numeric(19,4)");
-        if (t == QLatin1String("smallmoney"))
-            pgType = QStringLiteral("numeric(10,4)");
-        else if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
-            pgType = QStringLiteral("numeric(%1,%2)")
-                         .arg(sizes.value(0, QStringLiteral("18")).toInt())
-                         .arg(sizes.value(1, QStringLiteral("0")).toInt());
-        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS ") + pgType + QLatin1Char(')'),
-                Type::Number};
-    }
-    refuse(QStringLiteral("Type %1 is not supported on PostgreSQL.").arg(typeName));
 }
 
 // CAST(x AS type) and CONVERT(type, x[, style]) with the server's meaning: a sized text
@@ -676,71 +546,7 @@ Expr Rewriter::castTo(const QList<Node> &type, const Expr &x, const QString &sty
         refuseNear(type.at(1).kind == Node::Tok ? type.at(1).tok.text : typeName);
     if (!style.isEmpty() && !knownStyle(style))
         refuse(QStringLiteral("Style %1 of CONVERT is not supported by the embedded database.").arg(style));
-    const QString t = typeName.toLower();
-    const QString styleArg = style.isEmpty() ? QStringLiteral("0") : style;
-    if (t_pg)
-        return castToPg(t, typeName, sizes, x, styleArg);
-    if (isDateType(t)) {
-        QString e =
-            QStringLiteral("tsql_datetime(") + x.text + QStringLiteral(", ") + styleArg + QLatin1Char(')');
-        if (t == QLatin1String("date"))
-            e = QStringLiteral("tsql_dateonly(") + e + QLatin1Char(')');
-        return {e, Type::Date};
-    }
-    if (isTextType(t)) {
-        QString text;
-        if (x.type == Type::Date)
-            text = QStringLiteral("tsql_datetext(") + x.text + QStringLiteral(", ") + styleArg +
-                   QLatin1Char(')');
-        else if (x.literal)
-            text = x.text;
-        else
-            text = QStringLiteral("CAST(") + x.text + QStringLiteral(" AS TEXT)");
-        int size = 30;
-        if (t == QLatin1String("text") || t == QLatin1String("ntext") ||
-            sizes.value(0) == QLatin1String("MAX"))
-            size = 0;
-        else if (!sizes.isEmpty())
-            size = sizes.first().toInt();
-        else if (t == QLatin1String("sysname"))
-            size = 128;
-        else if (t == QLatin1String("char") || t == QLatin1String("nchar"))
-            size = 30;
-        if (size < 0 || size > 8000)
-            refuse(QStringLiteral("The size (%1) given to the type '%2' exceeds the maximum allowed (8000).")
-                       .arg(sizes.value(0), typeName));
-        // A whole number never reaches the cut; its text is wanted as it is.
-        const bool fits = x.type == Type::Number && size >= 24;
-        if (size > 0 && !fits) {
-            if (x.literal && x.value.size() <= size)
-                return {text, Type::Text, true, x.value};
-            text = QStringLiteral("substr(") + text + QStringLiteral(", 1, ") + QString::number(size) +
-                   QLatin1Char(')');
-        }
-        return {text, Type::Text};
-    }
-    if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bigint") ||
-        t == QLatin1String("smallint") || t == QLatin1String("tinyint"))
-        return {QStringLiteral("tsql_int(") + x.text + QStringLiteral(", '") + t + QStringLiteral("')"),
-                Type::Number};
-    if (t == QLatin1String("bit"))
-        return {QStringLiteral("tsql_int(") + x.text + QStringLiteral(", 'bit')"), Type::Number};
-    if (t == QLatin1String("float") || t == QLatin1String("real"))
-        return {QStringLiteral("tsql_number(") + x.text + QStringLiteral(", -1)"), Type::Number};
-    if (t == QLatin1String("decimal") || t == QLatin1String("numeric") || t == QLatin1String("money") ||
-        t == QLatin1String("smallmoney")) {
-        int scale = 0;
-        if (t == QLatin1String("money") || t == QLatin1String("smallmoney"))
-            scale = 4;
-        else if (sizes.size() >= 2)
-            scale = sizes.at(1).toInt();
-        return {QStringLiteral("tsql_number(") + x.text + QStringLiteral(", ") + QString::number(scale) +
-                    QLatin1Char(')'),
-                Type::Number};
-    }
-    if (t == QLatin1String("varbinary") || t == QLatin1String("binary") || t == QLatin1String("image"))
-        return {QStringLiteral("CAST(") + x.text + QStringLiteral(" AS BLOB)"), Type::Unknown};
-    refuse(QStringLiteral("Type %1 is not supported by the embedded database.").arg(typeName));
+    return m_dialect.cast(TsqlType::parse(typeName, sizes), x, style.isEmpty() ? QStringLiteral("0") : style);
 }
 
 // The name of a DATEDIFF/DATEADD part: "day", "[dd]".
@@ -799,10 +605,6 @@ Expr Rewriter::call(const Node &n)
     if (argc == 1 &&
         (name == QLatin1String("YEAR") || name == QLatin1String("MONTH") || name == QLatin1String("DAY"))) {
         const Expr x = arg(0);
-        if (t_pg && !(m_markClock && x.text == QString(kClockMark)))
-            return {QStringLiteral("CAST(EXTRACT(") + name + QStringLiteral(" FROM CAST(") + x.text +
-                        QStringLiteral(" AS timestamp)) AS integer)"),
-                    Type::Number};
         // Today's parts are known before the statement runs: the end-of-today filters
         // then cost SQLite nothing per row.
         if (m_markClock && x.text == QString(kClockMark))
@@ -810,32 +612,24 @@ Expr Rewriter::call(const Node &n)
                             : name == QLatin1String("MONTH") ? kMonthMark
                                                              : kDayMark),
                     Type::Number};
-        return {QStringLiteral("tsql_") + name.toLower() + QLatin1Char('(') + x.text + QLatin1Char(')'),
-                Type::Number};
+        return m_dialect.datePart(name, x);
     }
     if (argc == 3 && (name == QLatin1String("DATEDIFF") || name == QLatin1String("DATEADD"))) {
-        const QString part = typeNameOf(rawArgs.at(0));
-        QString q = part;
+        QString q = typeNameOf(rawArgs.at(0));
         q.replace(QLatin1Char('\''), QLatin1String("''"));
-        return {QStringLiteral("tsql_") + name.toLower() + QStringLiteral("('") + q + QStringLiteral("', ") +
-                    arg(1).text + QStringLiteral(", ") + arg(2).text + QLatin1Char(')'),
-                name == QLatin1String("DATEADD") ? Type::Date : Type::Number};
+        return m_dialect.dateFunction(name, QLatin1Char('\'') + q + QLatin1Char('\''), arg(1), arg(2));
     }
-    if (argc == 2 && name == QLatin1String("ISNULL")) {
-        const Expr a = arg(0);
-        const Expr b = arg(1);
-        return {(t_pg ? QStringLiteral("coalesce(") : QStringLiteral("ifnull(")) + a.text +
-                    QStringLiteral(", ") + b.text + QLatin1Char(')'),
-                a.type == b.type ? a.type : Type::Unknown};
-    }
+    if (argc == 2 && name == QLatin1String("ISNULL"))
+        return m_dialect.isNull(arg(0), arg(1));
     if (argc == 1 && (name == QLatin1String("CHAR") || name == QLatin1String("NCHAR"))) {
         const Expr code = arg(0);
         bool ok = false;
         const int c = code.text.toInt(&ok);
         // The server answers in its code page, and null outside it.
         if (ok && c > 0 && c < 256)
-            return textConstant(name == QLatin1String("NCHAR") ? QString(QChar(c))
-                                                               : fromCp1252(QByteArray(1, char(c))));
+            return textConstant(m_dialect, name == QLatin1String("NCHAR")
+                                               ? QString(QChar(c))
+                                               : fromCp1252(QByteArray(1, char(c))));
         if (ok && (c < 0 || c > (name == QLatin1String("NCHAR") ? 65535 : 255)))
             return {QStringLiteral("NULL"), Type::Null};
         return {QStringLiteral("tsql_char(") + code.text + QStringLiteral(", ") +
@@ -846,54 +640,18 @@ Expr Rewriter::call(const Node &n)
     if (argc == 1 && (name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM") ||
                       name == QLatin1String("UPPER") || name == QLatin1String("LOWER")))
         return fn(n.parts.first().text, Type::Text);
-    if (t_pg) {
-        // Text functions take text: a padded column (trailing blanks ignored) becomes text,
-        // and searches in it run under a deterministic collation, which PostgreSQL needs.
-        const auto text = [&](qsizetype k) -> QString {
-            return QStringLiteral("CAST(") + arg(k).text + QStringLiteral(" AS text)");
-        };
-        if (argc == 3 && name == QLatin1String("REPLACE"))
-            return {QStringLiteral("replace(") + text(0) + QStringLiteral(" COLLATE ") + kPgLikeCollation +
-                        QStringLiteral(", ") + arg(1).text + QStringLiteral(", ") + arg(2).text +
-                        QLatin1Char(')'),
-                    Type::Text};
-        if (argc == 3 && name == QLatin1String("SUBSTRING"))
-            return {QStringLiteral("substr(") + text(0) + QStringLiteral(", ") + arg(1).text +
-                        QStringLiteral(", ") + arg(2).text + QLatin1Char(')'),
-                    Type::Text};
-        if (argc == 2 && (name == QLatin1String("LEFT") || name == QLatin1String("RIGHT")))
-            return {name.toLower() + QLatin1Char('(') + text(0) + QStringLiteral(", ") + arg(1).text +
-                        QLatin1Char(')'),
-                    Type::Text};
-        if (argc == 1 && name == QLatin1String("LEN"))
-            return {QStringLiteral("length(rtrim(") + text(0) + QStringLiteral("))"), Type::Number};
-        if (argc == 2 && name == QLatin1String("CHARINDEX"))
-            return {QStringLiteral("strpos(lower(") + text(1) + QStringLiteral(" COLLATE ") +
-                        kPgLikeCollation + QStringLiteral("), lower(") + text(0) + QStringLiteral("))"),
-                    Type::Number};
-    }
     if (argc == 3 && name == QLatin1String("REPLACE"))
-        return fn(n.parts.first().text, Type::Text);
+        return m_dialect.replace(arg(0), arg(1), arg(2));
     if (argc == 3 && name == QLatin1String("SUBSTRING"))
-        return fn(QStringLiteral("substr"), Type::Text);
+        return m_dialect.substring(arg(0), arg(1), arg(2));
     if (argc == 2 && name == QLatin1String("LEFT"))
-        return {QStringLiteral("substr(") + arg(0).text + QStringLiteral(", 1, ") + arg(1).text +
-                    QLatin1Char(')'),
-                Type::Text};
-    if (argc == 2 && name == QLatin1String("RIGHT")) {
-        const Expr x = arg(0);
-        const Expr k = arg(1);
-        return {QStringLiteral("CASE WHEN (") + k.text + QStringLiteral(") > 0 THEN substr(") + x.text +
-                    QStringLiteral(", -(") + k.text + QStringLiteral(")) ELSE substr(") + x.text +
-                    QStringLiteral(", 1, 0) END"),
-                Type::Text};
-    }
+        return m_dialect.left(arg(0), arg(1));
+    if (argc == 2 && name == QLatin1String("RIGHT"))
+        return m_dialect.right(arg(0), arg(1));
     if (argc == 1 && name == QLatin1String("LEN"))
-        return fn(QStringLiteral("tsql_len"), Type::Number);
+        return m_dialect.len(arg(0));
     if (argc == 2 && name == QLatin1String("CHARINDEX"))
-        return {QStringLiteral("instr(") + arg(1).text + QStringLiteral(", ") + arg(0).text +
-                    QLatin1Char(')'),
-                Type::Number};
+        return m_dialect.charIndex(arg(0), arg(1));
     if (name == QLatin1String("COUNT"))
         return {QStringLiteral("COUNT(") + sequence(n.children).text + QLatin1Char(')'), Type::Number};
     if (name == QLatin1String("SUM") || name == QLatin1String("AVG"))
@@ -902,7 +660,7 @@ Expr Rewriter::call(const Node &n)
 
     // Anything else keeps its name and gets its arguments rewritten: a user function,
     // or a table with a column list (INSERT INTO t (a, b)).
-    return {nameText(n.parts) + QLatin1Char('(') + sequence(n.children).text + QLatin1Char(')'),
+    return {nameText(m_dialect, n.parts) + QLatin1Char('(') + sequence(n.children).text + QLatin1Char(')'),
             Type::Unknown};
 }
 
@@ -920,7 +678,7 @@ Expr Rewriter::primary(const Node &n)
     case Node::Name: {
         const Token &last = n.parts.last();
         const bool date = last.kind != Token::Op && m_dateNames.contains(last.text.toLower());
-        return {nameText(n.parts), date ? Type::Date : Type::Unknown};
+        return {nameText(m_dialect, n.parts), date ? Type::Date : Type::Unknown};
     }
     case Node::Tok:
         break;
@@ -933,27 +691,18 @@ Expr Rewriter::primary(const Node &n)
         QString value = quoted.mid(1, quoted.size() - 2);
         value.replace(QLatin1String("''"), QLatin1String("'"));
         if (value.contains(QChar(0)))
-            return textConstant(value);
+            return textConstant(m_dialect, value);
         return {quoted, Type::Text, true, value};
     }
     case Token::Number:
         return {t.text, Type::Number};
     case Token::Variable: {
         const QString v = t.text.toUpper();
-        if (t_pg && v == QLatin1String("@@IDENTITY"))
+        if (m_dialect.sessionFromConnection() && v == QLatin1String("@@IDENTITY"))
             return {QString(kIdentityMark), Type::Number};
-        if (t_pg && v == QLatin1String("@@TRANCOUNT"))
+        if (m_dialect.sessionFromConnection() && v == QLatin1String("@@TRANCOUNT"))
             return {QString(kTranCountMark), Type::Number};
-        if (t_pg && v == QLatin1String("@@ROWCOUNT"))
-            refuse(QStringLiteral("@@ROWCOUNT is not supported on PostgreSQL."));
-        if (v == QLatin1String("@@IDENTITY"))
-            // The server answers null before any insert; SQLite would say 0.
-            return {QStringLiteral("tsql_identity()"), Type::Number};
-        if (v == QLatin1String("@@TRANCOUNT"))
-            return {QStringLiteral("tsql_trancount()"), Type::Number};
-        if (v == QLatin1String("@@ROWCOUNT"))
-            return {QStringLiteral("changes()"), Type::Number};
-        return {t.text, Type::Unknown};
+        return m_dialect.variable(v);
     }
     default:
         break;
@@ -973,7 +722,8 @@ Expr Rewriter::term(const QList<Node> &s, qsizetype &i)
             const QString sign = n.tok.text;
             ++i;
             const Expr p = primary(s.at(i++));
-            return Expr{sign + p.text, p.type == Type::Number ? Type::Number : Type::Unknown};
+            const bool number = p.type == Type::Number || p.type == Type::BigInt;
+            return Expr{sign + p.text, number ? p.type : Type::Unknown};
         }
         return primary(s.at(i++));
     };
@@ -986,20 +736,7 @@ Expr Rewriter::term(const QList<Node> &s, qsizetype &i)
         if (!mul || !operandStart(s, i + 1))
             break;
         ++i;
-        const Expr rhs = unary();
-        // PostgreSQL's own operators refuse a division by zero and an overflow, as the server does.
-        if (t_pg) {
-            acc = {QLatin1Char('(') + acc.text + QLatin1Char(' ') + op.tok.text + QLatin1Char(' ') +
-                       rhs.text + QLatin1Char(')'),
-                   Type::Number};
-            continue;
-        }
-        // Checked at run time: SQLite gives null for a division by zero and turns an overflow
-        // into an inexact real, where the server refuses both.
-        const QString f = op.tok.text == QLatin1String("*")   ? QStringLiteral("tsql_mul(")
-                          : op.tok.text == QLatin1String("/") ? QStringLiteral("tsql_div(")
-                                                              : QStringLiteral("tsql_mod(");
-        acc = {f + acc.text + QStringLiteral(", ") + rhs.text + QLatin1Char(')'), Type::Number};
+        acc = m_dialect.multiplicative(op.tok.text, acc, unary());
     }
     return acc;
 }
@@ -1009,28 +746,25 @@ bool textLike(Type t)
     return t == Type::Text || t == Type::Null;
 }
 
-bool numberLike(Type t)
-{
-    return t == Type::Number || t == Type::Null;
-}
-
-// T-SQL's "+" decides by operand type; when the types are only known at run time,
-// tsql_add decides there.
+// T-SQL's "+" decides by operand type; when the types are only known at run time, the
+// dialect decides there. The bit operators bind as "+" and "-" do.
 Expr Rewriter::additive(const QList<Node> &s, qsizetype &i)
 {
     Expr acc = term(s, i);
     QList<Expr> chain; // pending text operands joined by "+"
     auto flush = [&]() {
         if (!chain.isEmpty()) {
-            acc = concat(chain);
+            acc = concat(m_dialect, chain);
             chain.clear();
         }
     };
     while (i < s.size()) {
         const Node &op = s.at(i);
-        const bool add = op.kind == Node::Tok && op.tok.kind == Token::Op &&
-                         (op.tok.text == QLatin1String("+") || op.tok.text == QLatin1String("-"));
-        if (!add || !operandStart(s, i + 1))
+        const bool isOp = op.kind == Node::Tok && op.tok.kind == Token::Op;
+        const bool add = isOp && (op.tok.text == QLatin1String("+") || op.tok.text == QLatin1String("-"));
+        const bool bit = isOp && (op.tok.text == QLatin1String("&") || op.tok.text == QLatin1String("|") ||
+                                  op.tok.text == QLatin1String("^"));
+        if ((!add && !bit) || !operandStart(s, i + 1))
             break;
         ++i;
         const Expr rhs = term(s, i);
@@ -1043,40 +777,7 @@ Expr Rewriter::additive(const QList<Node> &s, qsizetype &i)
             continue;
         }
         flush();
-        if (t_pg) {
-            // Our schema adds "+" for texts and days to dates; PostgreSQL picks by type as the
-            // server does.
-            const bool date =
-                (acc.type == Type::Date && rhs.type == Type::Number) ||
-                (op.tok.text == QLatin1String("+") && acc.type == Type::Number && rhs.type == Type::Date);
-            const Type type = date                                             ? Type::Date
-                              : (numberLike(acc.type) && numberLike(rhs.type)) ? Type::Number
-                                                                               : Type::Unknown;
-            acc = {QLatin1Char('(') + acc.text + QLatin1Char(' ') + op.tok.text + QLatin1Char(' ') +
-                       rhs.text + QLatin1Char(')'),
-                   type};
-            continue;
-        }
-        if (op.tok.text == QLatin1String("-")) {
-            if (acc.type == Type::Date)
-                acc = {QStringLiteral("tsql_add(") + acc.text + QStringLiteral(", -(") + rhs.text +
-                           QStringLiteral("))"),
-                       Type::Date};
-            else
-                acc = {QStringLiteral("tsql_sub(") + acc.text + QStringLiteral(", ") + rhs.text +
-                           QLatin1Char(')'),
-                       Type::Number};
-        } else if (numberLike(acc.type) && numberLike(rhs.type)) {
-            acc = {QStringLiteral("tsql_add(") + acc.text + QStringLiteral(", ") + rhs.text +
-                       QLatin1Char(')'),
-                   Type::Number};
-        } else {
-            const bool date = (acc.type == Type::Date && rhs.type == Type::Number) ||
-                              (acc.type == Type::Number && rhs.type == Type::Date);
-            acc = {QStringLiteral("tsql_add(") + acc.text + QStringLiteral(", ") + rhs.text +
-                       QLatin1Char(')'),
-                   date ? Type::Date : Type::Unknown};
-        }
+        acc = bit ? m_dialect.bitwise(op.tok.text, acc, rhs) : m_dialect.additive(op.tok.text, acc, rhs);
     }
     flush();
     return acc;
@@ -1100,7 +801,7 @@ Expr Rewriter::sequence(const QList<Node> &s)
     qsizetype i = 0;
     while (i < s.size()) {
         const Node &n = s.at(i);
-        if (t_pg) {
+        if (m_dialect.ordersNulls()) {
             if (isWord(n, "ORDER") && i + 1 < s.size() && isWord(s.at(i + 1), "BY")) {
                 appendPiece(out, QStringLiteral("ORDER BY"), n.space);
                 others += 2;
@@ -1113,7 +814,7 @@ Expr Rewriter::sequence(const QList<Node> &s)
             else if (inOrder && isWord(n, "DESC"))
                 descending = true;
         }
-        if (isWord(n, "TOP")) {
+        if (isWord(n, "TOP") && !m_dialect.keepsTop()) {
             // SELECT TOP n ...  ->  SELECT ... LIMIT n; LIMIT would apply to a whole compound
             // statement, where TOP applies to its first part.
             if (i + 1 >= s.size())
@@ -1136,21 +837,21 @@ Expr Rewriter::sequence(const QList<Node> &s)
         if (isWord(n, "IN") && i + 1 < s.size() && s.at(i + 1).kind == Node::Group &&
             s.at(i + 1).children.isEmpty())
             refuseNear(QStringLiteral(")"));
-        if (t_pg &&
-            (isWord(n, "LIKE") || (isWord(n, "NOT") && i + 1 < s.size() && isWord(s.at(i + 1), "LIKE")))) {
+        if (isWord(n, "LIKE") || (isWord(n, "NOT") && i + 1 < s.size() && isWord(s.at(i + 1), "LIKE"))) {
             const bool negated = isWord(n, "NOT");
-            const qsizetype patternAt = i + (negated ? 2 : 1);
-            // PostgreSQL reads "[" in a pattern as itself, the server as a set of characters.
-            if (patternAt < s.size() && s.at(patternAt).kind == Node::Tok &&
-                s.at(patternAt).tok.kind == Token::String &&
-                s.at(patternAt).tok.text.contains(QLatin1Char('[')))
-                refuse(QStringLiteral("LIKE patterns with [ ] are not supported on PostgreSQL."));
-            appendPiece(out,
-                        QStringLiteral("COLLATE ") + kPgLikeCollation +
-                            (negated ? QStringLiteral(" NOT ILIKE") : QStringLiteral(" ILIKE")),
-                        true);
+            i += negated ? 2 : 1;
+            if (!operandStart(s, i))
+                refuseNear(QStringLiteral("LIKE"));
+            const Expr pattern = additive(s, i);
+            QString escape;
+            if (i < s.size() && isWord(s.at(i), "ESCAPE")) {
+                ++i;
+                if (!operandStart(s, i))
+                    refuseNear(QStringLiteral("ESCAPE"));
+                escape = additive(s, i).text;
+            }
+            appendPiece(out, m_dialect.like(negated, pattern, escape), n.space);
             ++others;
-            i = patternAt;
             continue;
         }
         if (operandStart(s, i)) {
@@ -1183,7 +884,7 @@ namespace {
 
 // Words SQLite reads as operators or clauses and the server as names, or statements the
 // server does not have.
-void refuseForeignWords(const QList<Node> &nodes)
+void refuseForeignWords(const Dialect &dialect, const QList<Node> &nodes)
 {
     static const QSet<QString> words = {
         QStringLiteral("GLOB"),    QStringLiteral("REGEXP"),    QStringLiteral("MATCH"),
@@ -1200,19 +901,16 @@ void refuseForeignWords(const QList<Node> &nodes)
             word = &n.parts.first();
         if (word && words.contains(word->text.toUpper()))
             refuseNear(word->text);
-        // PostgreSQL's own operators, which the server reads as names.
-        if (t_pg && word &&
-            (word->text.compare(QLatin1String("ILIKE"), Qt::CaseInsensitive) == 0 ||
-             word->text.compare(QLatin1String("SIMILAR"), Qt::CaseInsensitive) == 0))
+        if (word && dialect.refusesWord(word->text.toUpper()))
             refuseNear(word->text);
         if (!n.children.isEmpty())
-            refuseForeignWords(n.children);
+            refuseForeignWords(dialect, n.children);
     }
 }
 
 // The result columns of a SELECT that compute dates, by position: SQLite knows a type only
 // for a plain column.
-QSet<int> selectDateColumns(const QList<Node> &st, const QSet<QString> &dateNames)
+QSet<int> selectDateColumns(const Dialect &dialect, const QList<Node> &st, const QSet<QString> &dateNames)
 {
     QSet<int> dates;
     if (st.isEmpty() || !isWord(st.first(), "SELECT"))
@@ -1254,7 +952,7 @@ QSet<int> selectDateColumns(const QList<Node> &st, const QSet<QString> &dateName
         }
         if (item.isEmpty())
             continue;
-        Rewriter r(false, dateNames);
+        Rewriter r(dialect, false, dateNames);
         if (r.sequence(item).type == Type::Date)
             dates.insert(int(k));
     }
@@ -1263,7 +961,7 @@ QSet<int> selectDateColumns(const QList<Node> &st, const QSet<QString> &dateName
 
 // BEGIN/COMMIT/ROLLBACK [TRAN[SACTION]]: a transaction the server would start takes the
 // write lock at once here, so two processes never deadlock upgrading their locks.
-QString transactionStatement(const QList<Node> &st)
+QString transactionStatement(const Dialect &dialect, const QList<Node> &st)
 {
     if (st.isEmpty() || st.first().kind != Node::Name || st.first().parts.size() != 1)
         return {};
@@ -1284,7 +982,7 @@ QString transactionStatement(const QList<Node> &st)
             refuse(QStringLiteral("Named transactions are not supported by the embedded database."));
     }
     if (verb == QLatin1String("BEGIN"))
-        return t_pg ? verb : QStringLiteral("BEGIN IMMEDIATE");
+        return dialect.beginTransaction();
     return verb;
 }
 
@@ -1293,13 +991,6 @@ struct Marked {
     QSet<int> dateColumns;
     bool returnsIdentity = false;
     QString transaction;
-};
-
-// Holds the dialect for one translation.
-struct DialectScope {
-    explicit DialectScope(bool pg) : saved(t_pg) { t_pg = pg; }
-    ~DialectScope() { t_pg = saved; }
-    bool saved;
 };
 
 // INSERT INTO t ...: the table it inserts into, lower case; empty for any other statement.
@@ -1313,7 +1004,7 @@ QString insertTable(const QList<Node> &st)
     return target.parts.last().text.toLower();
 }
 
-Marked translateMarked(const QString &tsql, const QSet<QString> &dateNames,
+Marked translateMarked(const Dialect &dialect, const QString &tsql, const QSet<QString> &dateNames,
                        const QHash<QString, QString> &identityColumns = {})
 {
     const QList<Token> tokens = tokenize(tsql);
@@ -1324,7 +1015,7 @@ Marked translateMarked(const QString &tsql, const QSet<QString> &dateNames,
                             (tokens.first().text.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ||
                              tokens.first().text.compare(QLatin1String("ALTER"), Qt::CaseInsensitive) == 0);
     if (!definition) {
-        refuseForeignWords(nodes);
+        refuseForeignWords(dialect, nodes);
         // INSERT OR REPLACE and its kin: SQLite's conflict clauses, which the server lacks.
         if (nodes.size() >= 2 && (isWord(nodes.at(0), "INSERT") || isWord(nodes.at(0), "UPDATE")) &&
             isWord(nodes.at(1), "OR"))
@@ -1352,19 +1043,20 @@ Marked translateMarked(const QString &tsql, const QSet<QString> &dateNames,
         if (st.isEmpty())
             continue;
         if (firstSelect && isWord(st.first(), "SELECT")) {
-            out.dateColumns = selectDateColumns(st, dateNames);
+            out.dateColumns = selectDateColumns(dialect, st, dateNames);
             firstSelect = false;
         }
-        QString text = transactionStatement(st);
+        QString text = transactionStatement(dialect, st);
         if (!text.isEmpty()) {
             out.transaction = text;
         } else {
-            Rewriter r(!definition && !holdsMark(tsql), dateNames);
+            Rewriter r(dialect, !definition && !holdsMark(tsql), dateNames);
             text = r.sequence(st).text;
             // The key this insert gives comes back with it: @@Identity without another round trip.
-            const QString column = t_pg ? identityColumns.value(insertTable(st)) : QString();
+            const QString column =
+                dialect.returnsInsertedKey() ? identityColumns.value(insertTable(st)) : QString();
             if (!column.isEmpty()) {
-                text += QStringLiteral(" RETURNING ") + quoteName(column);
+                text += QStringLiteral(" RETURNING ") + dialect.quoteName(column);
                 out.returnsIdentity = true;
             }
         }
@@ -1383,7 +1075,7 @@ bool usesMark(const QString &tsql, const QString &marked)
 
 // The server reads GETDATE() once per statement. A constant also lets SQLite work out
 // expressions built on it (the end of today) once instead of for every row.
-QString withClock(const QString &marked, bool hasClock, const QDateTime &now)
+QString withClock(const Dialect &dialect, const QString &marked, bool hasClock, const QDateTime &now)
 {
     if (!hasClock)
         return marked;
@@ -1396,9 +1088,8 @@ QString withClock(const QString &marked, bool hasClock, const QDateTime &now)
     out.replace(kYearMark, number(today.year()));
     out.replace(kMonthMark, number(today.month()));
     out.replace(kDayMark, number(today.day()));
-    const QString stamp = quoteText(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    return out.replace(kClockMark,
-                       t_pg ? QStringLiteral("CAST(") + stamp + QStringLiteral(" AS timestamp)") : stamp);
+    return out.replace(kClockMark, dialect.clockValue(dialect.quoteText(
+                                       now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))));
 }
 
 QString withSession(QString text, const TsqlSession &session)
@@ -1414,14 +1105,13 @@ QString withSession(QString text, const TsqlSession &session)
 TsqlTranslation TsqlTranslator::translateStatement(const QString &tsql, const QDateTime &now,
                                                    const TsqlSession &session)
 {
-    const DialectScope scope(m_dialect == Postgres);
     auto it = m_cache.constFind(tsql);
     if (it == m_cache.constEnd()) {
         if (m_cache.size() >= kCacheLimit)
             m_cache.clear();
         Entry e;
         try {
-            Marked marked = translateMarked(tsql, m_dateColumns, m_identityColumns);
+            Marked marked = translateMarked(*m_dialect, tsql, m_dateColumns, m_identityColumns);
             e.hasClock = usesMark(tsql, marked.text);
             e.hasSession = !holdsMark(tsql) && holdsSessionMark(marked.text);
             e.text = std::move(marked.text);
@@ -1435,19 +1125,26 @@ TsqlTranslation TsqlTranslator::translateStatement(const QString &tsql, const QD
     }
     if (!it->refused.isEmpty())
         throw TsqlRefused{it->refused};
-    QString text = withClock(it->text, it->hasClock, now);
+    QString text = withClock(*m_dialect, it->text, it->hasClock, now);
     if (it->hasSession)
         text = withSession(std::move(text), session);
     return {std::move(text), it->dateColumns, it->returnsIdentity, it->transaction};
 }
 
 QString TsqlTranslator::translateUncached(const QString &tsql, const QDateTime &now,
-                                          const QSet<QString> &dateColumns, Dialect dialect)
+                                          const QSet<QString> &dateColumns, const Dialect &dialect)
 {
-    const DialectScope scope(dialect == Postgres);
-    const Marked marked = translateMarked(tsql, dateColumns);
-    QString text = withClock(marked.text, usesMark(tsql, marked.text), now);
+    const Marked marked = translateMarked(dialect, tsql, dateColumns);
+    QString text = withClock(dialect, marked.text, usesMark(tsql, marked.text), now);
     return holdsSessionMark(text) && !holdsMark(tsql) ? withSession(std::move(text), {}) : text;
+}
+
+TsqlTranslator::TsqlTranslator(const Dialect &dialect) : m_dialect(&dialect) {}
+
+void TsqlTranslator::setDialect(const Dialect &dialect)
+{
+    m_dialect = &dialect;
+    m_cache.clear();
 }
 
 void TsqlTranslator::setIdentityColumns(const QHash<QString, QString> &tableToColumn)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/db/Dialect.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -30,19 +32,15 @@ struct TsqlSession {
     int tranCount = 0;
 };
 
-// Rewrites the T-SQL the application writes into SQLite SQL that gives the same rows.
-// String literals pass through untouched. What the server would refuse, or what cannot be
-// given the server's meaning here, is refused (TsqlRefused) rather than guessed at.
+// Rewrites the T-SQL the application writes into the SQL of a back end (its Dialect) that
+// gives the same rows. String literals pass through untouched. What the server would refuse,
+// or what cannot be given the server's meaning there, is refused (TsqlRefused) rather than
+// guessed at.
 class TsqlTranslator {
 public:
-    enum Dialect { Sqlite, Postgres };
-    explicit TsqlTranslator(Dialect dialect = Sqlite) : m_dialect(dialect) {}
-    void setDialect(Dialect dialect)
-    {
-        m_dialect = dialect;
-        m_cache.clear();
-    }
-    Dialect dialect() const { return m_dialect; }
+    explicit TsqlTranslator(const Dialect &dialect = Dialect::sqlite());
+    void setDialect(const Dialect &dialect);
+    const Dialect &dialect() const { return *m_dialect; }
     // PostgreSQL: the key column of each table that numbers its rows (lower-case names).
     void setIdentityColumns(const QHash<QString, QString> &tableToColumn);
 
@@ -55,7 +53,8 @@ public:
         return translateStatement(tsql, now).text;
     }
     static QString translateUncached(const QString &tsql, const QDateTime &now,
-                                     const QSet<QString> &dateColumns = {}, Dialect dialect = Sqlite);
+                                     const QSet<QString> &dateColumns = {},
+                                     const Dialect &dialect = Dialect::sqlite());
 
     // Lower-case names of the database's date columns, for typing expressions built on them.
     void setDateColumns(const QSet<QString> &names);
@@ -73,7 +72,7 @@ private:
     QHash<QString, Entry> m_cache;
     QSet<QString> m_dateColumns;
     QHash<QString, QString> m_identityColumns;
-    Dialect m_dialect = Sqlite;
+    const Dialect *m_dialect;
 };
 
 } // namespace orvane

@@ -155,8 +155,8 @@ private:
         text.replace(getdate, kLiveClock);
         try {
             text = TsqlTranslator::translateUncached(text, QDateTime(), m_dates,
-                                                     m_backend == Backend::Postgres ? TsqlTranslator::Postgres
-                                                                                    : TsqlTranslator::Sqlite);
+                                                     m_backend == Backend::Postgres ? Dialect::postgres()
+                                                                                    : Dialect::sqlite());
         } catch (const TsqlRefused &refused) {
             throw std::runtime_error(
                 QStringLiteral("%1\nrefused: %2").arg(tsql, refused.message).toStdString());
