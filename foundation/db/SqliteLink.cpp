@@ -289,8 +289,7 @@ void SqliteLink::executeTranslated(const TsqlTranslation &t, Recordset::Impl &rs
         const bool keep = n > 0 && !haveRows;
         if (keep) {
             for (int i = 0; i < n; ++i) {
-                QString name =
-                    QString(static_cast<const QChar *>(sqlite3_column_name16(stmt, i))).remove(u'"');
+                QString name = QString(static_cast<const QChar *>(sqlite3_column_name16(stmt, i)));
                 const char *declared = sqlite3_column_decltype(stmt, i);
                 rs.dateColumns.push_back(
                     declared ? isDateType(declared)

@@ -277,7 +277,7 @@ void TestDifferential::sameOnBoth_data()
     row("int product overflow is refused", "SELECT 65536 * 65536", kRefused);
     row("largest int", "SELECT 2147483646 + 1", "2147483647");
     row("smallest int", "SELECT -2147483647 - 1", "-2147483648");
-    row("bigint arithmetic stays bigint", "SELECT CAST(2147483647 AS bigint) + 1", "2147483648", kTranslator);
+    row("bigint arithmetic stays bigint", "SELECT CAST(2147483647 AS bigint) + 1", "2147483648");
     row("bigint SUM beyond int", "SELECT SUM(CAST(duracao AS bigint)) FROM tbAssist", "2147483672");
     row("SUM skips nulls", "SELECT SUM(duracao) FROM tbAssist_Details", "58");
     row("AVG of ints stays whole", "SELECT AVG(duracao) FROM tbAssist_Details", "11", kTranslator);
@@ -292,7 +292,7 @@ void TestDifferential::sameOnBoth_data()
         "SELECT CONVERT(decimal(10,2), 2.345), CONVERT(decimal(10,2), -2.345)", "2.35|-2.35");
     row("real plus int", "SELECT r + n FROM notes WHERE id = 1", "7.5");
     row("negative real", "SELECT r * 2 FROM notes WHERE id = 5", "-2.5");
-    row("^ is exclusive or", "SELECT 5 ^ 3", "6", kTranslator);
+    row("^ is exclusive or", "SELECT 5 ^ 3", "6");
     row("& is bitwise and", "SELECT 6 & 3", "2");
     row("| is bitwise or", "SELECT 6 | 3", "7");
     row("~ is bitwise not", "SELECT ~5", "-6");
@@ -373,10 +373,10 @@ void TestDifferential::sameOnBoth_data()
     row("NOT LIKE", "SELECT COUNT(*) FROM tbUsers WHERE username NOT LIKE '%a%'", "12");
     row("LIKE never matches null", "SELECT COUNT(*) FROM tbUsers WHERE username LIKE '%'", "22");
     row("LIKE with ESCAPE", "SELECT user_id FROM tbUsers WHERE nome LIKE '%!%' ESCAPE '!'", "22");
-    row("LIKE with a backslash is no escape", users + "username LIKE 'C:\\%'", "C:\\dados", kTranslator);
-    row("LIKE ending in a backslash", users + "username LIKE '%\\'", "", kTranslator);
-    row("LIKE with a set", users + "username LIKE '[rz]%' ORDER BY username", "Rui; Zé", kTranslator);
-    row("LIKE with a set built by joining", users + "nome LIKE '%' + '[[]z]%'", "a_b", kTranslator);
+    row("LIKE with a backslash is no escape", users + "username LIKE 'C:\\%'", "C:\\dados");
+    row("LIKE ending in a backslash", users + "username LIKE '%\\'", "");
+    row("LIKE with a set", users + "username LIKE '[rz]%' ORDER BY username", "Rui; Zé");
+    row("LIKE with a set built by joining", users + "nome LIKE '%' + '[[]z]%'", "a_b");
     row("LIKE with a trailing blank in the pattern", users + "username LIKE 'rui '", "");
 
     // --- Nulls and CASE --------------------------------------------------------------------
@@ -395,7 +395,7 @@ void TestDifferential::sameOnBoth_data()
 
     // --- Identifiers ---------------------------------------------------------------------------
     row("bracketed names", "SELECT [user_id] FROM [tbUsers] WHERE [username] = 'maria'", "15");
-    row("alias with a doubled quote", "SELECT 1 AS \"c\"\"d\"", "columns: c\"d; 1", kTranslator);
+    row("alias with a doubled quote", "SELECT 1 AS \"c\"\"d\"", "columns: c\"d; 1");
     row("bracketed alias with a blank", "SELECT 1 AS [o total]", "columns: o total; 1");
     row("alias keeps its case", "SELECT COUNT(*) AS Total FROM tbUsers", "columns: Total; 23");
 
@@ -419,7 +419,7 @@ void TestDifferential::sameOnBoth_data()
     row("the catalogue search of a description",
         "SELECT assist_id FROM tbAssist WHERE descrit LIKE '%não%imp%'", "1");
     row("search for a percent sign through a set",
-        "SELECT assist_id FROM tbAssist WHERE descrit LIKE '%50[%]%'", "3", kTranslator);
+        "SELECT assist_id FROM tbAssist WHERE descrit LIKE '%50[%]%'", "3");
     row("the work entries of a day",
         "SELECT SUM(duracao) FROM tbAssist_Details WHERE data >= "
         "CONVERT(DATETIME,'2026-03-05 00:00:00',102) AND data <= "

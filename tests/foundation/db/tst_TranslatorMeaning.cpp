@@ -138,8 +138,6 @@ void TestTranslatorMeaning::serverAnswers()
 void TestTranslatorMeaning::quotedNameKeepsDoubledQuote()
 {
     Recordset rs = m_cn->execute(QStringLiteral("SELECT 1 AS \"c\"\"d\", 2 AS [e]]f], 3 AS [G\"h]"));
-    if (m_backend == Backend::Sqlite)
-        QEXPECT_FAIL("", "the SQLite link drops every \" from the names SQLite gives", Continue);
     QCOMPARE(rs.columns(),
              (QStringList{QStringLiteral("c\"d"), QStringLiteral("e]f"), QStringLiteral("G\"h")}));
 }
