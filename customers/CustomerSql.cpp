@@ -4,27 +4,7 @@
 #include "foundation/errors/ErrorConvention.h"
 #include "foundation/errors/OrvaneError.h"
 
-#include <cmath>
-#include <limits>
-
 namespace orvane::CustomerSql {
-
-namespace {
-
-// A key is a whole number; anything else is the failure a typed assignment gives.
-int wholeKey(const QVariant &value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok)
-        throw OrvaneError(13, QStringLiteral("Type mismatch"));
-    const double rounded = std::round(number);
-    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
-        throw OrvaneError(6, QStringLiteral("Overflow"));
-    return int(rounded);
-}
-
-} // namespace
 
 QString eventsList()
 {
@@ -87,7 +67,7 @@ std::optional<QList<ListRow>> listRows(Connection &cn, const QString &sql, const
                 const QVariant text = rs.field(textColumn);
                 const QVariant id = rs.field(idColumn);
                 if (!text.isNull() && !id.isNull())
-                    rows.append({wholeKey(id), text.toString()});
+                    rows.append({wholeNumber(id), text.toString()});
             }
         }
         rs.close();

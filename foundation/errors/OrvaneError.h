@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <exception>
 
 namespace orvane {
@@ -20,6 +21,10 @@ private:
     QString m_description;
     QByteArray m_what;
 };
+
+// A whole number read from a list's key column; anything else is the failure a typed
+// assignment gives (13 "Type mismatch", 6 "Overflow").
+int wholeNumber(const QVariant &value);
 
 constexpr int kErrConnectionClosed = 3709;
 constexpr int kErrOutOfMemory = 7;

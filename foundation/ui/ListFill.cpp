@@ -8,27 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
-#include <cmath>
-#include <limits>
 
 namespace orvane {
-
-namespace {
-
-// Item data is a whole number; anything else is the same failure a typed assignment gives.
-int itemData(const QVariant &value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok)
-        throw OrvaneError(13, QStringLiteral("Type mismatch"));
-    const double rounded = std::round(number);
-    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
-        throw OrvaneError(6, QStringLiteral("Overflow"));
-    return int(rounded);
-}
-
-} // namespace
 
 void ControlFill(QWidget *comboOrList, const QString &sql, const QString &textColumn, const QString &idColumn,
                  Connection &cn, bool clearFirst)
@@ -62,7 +43,7 @@ void ControlFill(QWidget *comboOrList, const QString &sql, const QString &textCo
                     const QVariant id = rs.field(idColumn);
                     if (text.isNull() || id.isNull())
                         continue;
-                    const int data = itemData(id);
+                    const int data = wholeNumber(id);
                     if (combo) {
                         combo->addItem(text.toString(), data);
                     } else {
