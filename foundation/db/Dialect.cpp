@@ -1,5 +1,7 @@
 #include "foundation/db/Dialect.h"
 
+#include <QRegularExpression>
+
 #include "foundation/db/TsqlTranslator.h"
 
 namespace orvane {
@@ -383,6 +385,44 @@ public:
         return {QStringLiteral("CAST(EXTRACT(") + part + QStringLiteral(" FROM CAST(") + date.text +
                     QStringLiteral(" AS timestamp)) AS integer)"),
                 ValueType::Number};
+    }
+
+    // Whole days, hours or minutes onto a date and minutes between dates as plain
+    // expressions the planner folds into the query: a PL/pgSQL call per row tripled the cost
+    // of the queue views. Anything else, and an overflow's message, stays with the functions.
+    SqlExpr dateFunction(const QString &name, const QString &quotedPart, const SqlExpr &a,
+                         const SqlExpr &b) const override
+    {
+        static const QRegularExpression whole(QStringLiteral("^-?\\d{1,6}$"));
+        const QString part = quotedPart.toLower();
+        if (name == QLatin1String("DATEADD") && b.type == ValueType::Date && whole.match(a.text).hasMatch()) {
+            const char *unit = part == QLatin1String("'day'") || part == QLatin1String("'dd'") ||
+                                       part == QLatin1String("'d'")
+                                   ? "day"
+                               : part == QLatin1String("'hour'") || part == QLatin1String("'hh'") ? "hour"
+                               : part == QLatin1String("'minute'") || part == QLatin1String("'mi'") ||
+                                       part == QLatin1String("'n'")
+                                   ? "minute"
+                                   : nullptr;
+            if (unit)
+                return {QStringLiteral("(CAST(") + b.text + QStringLiteral(" AS timestamp) + interval '") +
+                            a.text + QLatin1Char(' ') + QLatin1String(unit) + QStringLiteral("')"),
+                        ValueType::Date};
+        }
+        if (name == QLatin1String("DATEDIFF") && a.type == ValueType::Date && b.type == ValueType::Date &&
+            (part == QLatin1String("'minute'") || part == QLatin1String("'mi'") ||
+             part == QLatin1String("'n'"))) {
+            const QString minutes =
+                QStringLiteral("(CAST(EXTRACT(epoch FROM date_trunc('minute', CAST(") + b.text +
+                QStringLiteral(" AS timestamp))) - EXTRACT(epoch FROM date_trunc('minute', CAST(") + a.text +
+                QStringLiteral(" AS timestamp))) AS bigint) / 60)");
+            return {QStringLiteral("(CASE WHEN ") + minutes +
+                        QStringLiteral(" BETWEEN -2147483648 AND 2147483647 THEN ") + minutes +
+                        QStringLiteral(" ELSE ") + Dialect::dateFunction(name, quotedPart, a, b).text +
+                        QStringLiteral(" END)"),
+                    ValueType::Number};
+        }
+        return Dialect::dateFunction(name, quotedPart, a, b);
     }
 
     // PostgreSQL's own casts already cut texts to a size, round decimals half away from zero
