@@ -97,6 +97,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void sameOnBoth_data();
     void sameOnBoth();
+    void dayNumbersOnTheEmbeddedFile_data();
+    void dayNumbersOnTheEmbeddedFile();
 
 private:
     std::unique_ptr<ManualClock> m_clock;
@@ -535,6 +537,31 @@ void TestDifferential::sameOnBoth()
     if (!knownFix.isEmpty())
         QEXPECT_FAIL("", qPrintable(knownFix), Abort);
     QCOMPARE(got, want);
+}
+
+void TestDifferential::dayNumbersOnTheEmbeddedFile_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    // Days since 1900-01-01, counted without the zone's history (Lisbon's clocks were then 36 min behind
+    // Greenwich).
+    QTest::newRow("a day number read as a date")
+        << "SELECT CAST(46108.0625 AS datetime)" << QStringLiteral("2026-03-29 01:30:00");
+    QTest::newRow("DATEADD onto a day number")
+        << "SELECT DATEADD(hour, 1, 46108)" << QStringLiteral("2026-03-29 01:00:00");
+    QTest::newRow("DATEDIFF from a day number")
+        << "SELECT DATEDIFF(minute, 46108, '2026-03-29 02:00:00')" << QStringLiteral("120");
+}
+
+// The server's link refuses a number where a date is due, so these rows stand on the
+// embedded file alone.
+void TestDifferential::dayNumbersOnTheEmbeddedFile()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    if (!m_lite.isOpen())
+        QSKIP("no server");
+    QCOMPARE(runAll(m_lite, {sql}, false), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDifferential)
