@@ -49,6 +49,13 @@ void resultError(sqlite3_context *ctx, const QString &s)
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
 }
 
+// A T-SQL datetime has no zone: stored times are wall-clock times, read and moved as written.
+// Held as UTC, which no change of clock skips or repeats.
+QDateTime wallClock(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
 // The stored form "yyyy-MM-dd HH:mm:ss" without the pattern matcher: date functions run
 // on every row of a list. An invalid result sends the text to the general reader.
 QDateTime parseStoredText(const QString &s)
@@ -67,7 +74,7 @@ QDateTime parseStoredText(const QString &s)
     const QDate date(year, month, day);
     if (!date.isValid() || !QTime::isValid(hour, minute, second))
         return {};
-    return QDateTime(date, QTime(hour, minute, second));
+    return wallClock(date, QTime(hour, minute, second));
 }
 
 // Reads the date texts the program writes and the server would accept for style 102:
@@ -93,7 +100,7 @@ QDateTime parseDateText(const QString &text)
                      m.lastCapturedIndex() >= 6 ? m.captured(6).toInt() : 0, ms);
     if (!time.isValid())
         return {};
-    return QDateTime(date, time);
+    return wallClock(date, time);
 }
 
 QString storedText(const QDateTime &dt)
@@ -110,7 +117,7 @@ QDateTime dateArg(sqlite3_value *v, bool *ok)
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
         const double days = sqlite3_value_double(v);
-        return QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(qint64(std::llround(days * 86400000.0)));
+        return wallClock(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(qint64(std::llround(days * 86400000.0)));
     }
     default: {
         const QDateTime dt = parseDateText(textArg(v));
@@ -715,7 +722,7 @@ QDateTime parseStyled(const QString &text, int style)
                      m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt());
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    return wallClock(date, time);
 }
 
 void fnDateTimeStyled(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -754,7 +761,7 @@ void fnDateOnly(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultError(ctx, kDateConversionFailed);
         return;
     }
-    resultText(ctx, storedText(QDateTime(dt.date(), QTime(0, 0))));
+    resultText(ctx, storedText(wallClock(dt.date(), QTime(0, 0))));
 }
 
 QString pad2(int v, QChar fill = QLatin1Char('0'))

@@ -7,6 +7,8 @@
 #include "foundation/services/Clock.h"
 
 #include <QtTest>
+
+#include <ctime>
 #include <memory>
 
 using namespace orvane;
@@ -95,6 +97,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void sameOnBoth_data();
     void sameOnBoth();
+    void dayNumbersOnTheEmbeddedFile_data();
+    void dayNumbersOnTheEmbeddedFile();
 
 private:
     std::unique_ptr<ManualClock> m_clock;
@@ -108,6 +112,9 @@ void TestDifferential::initTestCase()
 {
     if (!PgTestServer::requireOrSkip())
         return;
+    // A zone whose clocks change, so dates are seen to be computed as written.
+    qputenv("TZ", "Europe/Lisbon");
+    tzset();
     m_clock = std::make_unique<ManualClock>(kNow);
     setClock(m_clock.get());
     m_sqlite = std::make_unique<MiniDatabase>(Backend::Sqlite, QString::fromUtf8(kRows));
@@ -362,6 +369,61 @@ void TestDifferential::sameOnBoth_data()
         "23:59:59',102)",
         "4");
 
+    // --- Dates around Lisbon's changes of clock (the test runs in that zone) ---------------
+    // A datetime has no zone: 01:30 on 2026-03-29 is a time like any other, and the hour
+    // after 01:30 on 2026-10-25 is 02:30, however the workstation's clock moved.
+    const auto at = [](const char *text) {
+        return QStringLiteral("CONVERT(DATETIME, '%1', 120)").arg(QLatin1String(text));
+    };
+    const struct {
+        const char *name;
+        QString sql;
+        const char *expected;
+    } wallClock[] = {
+        {"DATEADD an hour into the skipped hour", "DATEADD(hour, 1, '2026-03-29 00:30:00')",
+         "2026-03-29 01:30:00"},
+        {"DATEADD minutes out of the skipped hour", "DATEADD(minute, 30, '2026-03-29 01:30:00')",
+         "2026-03-29 02:00:00"},
+        {"DATEADD a day onto the skipped hour", "DATEADD(day, 1, '2026-03-28 01:30:00')",
+         "2026-03-29 01:30:00"},
+        {"DATEADD a month onto the skipped hour", "DATEADD(month, 1, '2026-02-28 01:30:00')",
+         "2026-03-28 01:30:00"},
+        {"DATEADD a year onto the skipped hour", "DATEADD(year, 1, '2025-03-29 01:30:00')",
+         "2026-03-29 01:30:00"},
+        {"DATEDIFF minutes across the skipped hour",
+         "DATEDIFF(minute, '2026-03-29 00:30:00', '2026-03-29 02:30:00')", "120"},
+        {"DATEDIFF minutes from the skipped hour",
+         "DATEDIFF(minute, '2026-03-29 01:30:00', '2026-03-29 02:10:00')", "40"},
+        {"DATEDIFF days from the skipped hour", "DATEDIFF(day, '2026-03-29 01:30:00', '2026-03-30 00:00:00')",
+         "1"},
+        {"CONVERT of a time in the skipped hour", at("2026-03-29 01:30:00"), "2026-03-29 01:30:00"},
+        {"CONVERT 103 of a time in the skipped hour", "CONVERT(DATETIME, '29/03/2026 01:30', 103)",
+         "2026-03-29 01:30:00"},
+        {"CONVERT to text of a time in the skipped hour",
+         "CONVERT(varchar, " + at("2026-03-29 01:30:00") + ", 108)", "01:30:00"},
+        {"a day added onto the skipped hour", at("2026-03-28 01:30:00") + " + 1", "2026-03-29 01:30:00"},
+        {"DATEADD an hour within the repeated hour", "DATEADD(hour, 1, '2026-10-25 01:30:00')",
+         "2026-10-25 02:30:00"},
+        {"DATEADD minutes through the repeated hour", "DATEADD(minute, 90, '2026-10-25 00:30:00')",
+         "2026-10-25 02:00:00"},
+        {"DATEADD a day onto the repeated hour", "DATEADD(day, 1, '2026-10-24 01:30:00')",
+         "2026-10-25 01:30:00"},
+        {"DATEADD hours back through the repeated hour", "DATEADD(hour, -2, '2026-10-25 02:30:00')",
+         "2026-10-25 00:30:00"},
+        {"DATEDIFF minutes across the repeated hour",
+         "DATEDIFF(minute, '2026-10-25 00:30:00', '2026-10-25 02:30:00')", "120"},
+        {"DATEDIFF hours out of the repeated hour",
+         "DATEDIFF(hour, '2026-10-25 01:59:59', '2026-10-25 02:00:00')", "1"},
+        {"CONVERT of a time in the repeated hour", at("2026-10-25 01:30:00"), "2026-10-25 01:30:00"},
+        {"CONVERT 103 of a time in the repeated hour", "CONVERT(DATETIME, '25/10/2026 01:30', 103)",
+         "2026-10-25 01:30:00"},
+        {"a day added onto the repeated hour", at("2026-10-24 01:30:00") + " + 1", "2026-10-25 01:30:00"},
+        {"half a day added across the repeated hour", at("2026-10-25 00:30:00") + " + 0.5",
+         "2026-10-25 12:30:00"},
+    };
+    for (const auto &c : wallClock)
+        row(c.name, QStringLiteral("SELECT ") + c.sql, QString::fromLatin1(c.expected));
+
     // --- LIKE -------------------------------------------------------------------------------
     row("LIKE ignores case", users + "username LIKE 'RU%'", "Rui");
     row("LIKE keeps accents apart", users + "username LIKE 'alv%'", "");
@@ -475,6 +537,31 @@ void TestDifferential::sameOnBoth()
     if (!knownFix.isEmpty())
         QEXPECT_FAIL("", qPrintable(knownFix), Abort);
     QCOMPARE(got, want);
+}
+
+void TestDifferential::dayNumbersOnTheEmbeddedFile_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    // Days since 1900-01-01, counted without the zone's history (Lisbon's clocks were then 36 min behind
+    // Greenwich).
+    QTest::newRow("a day number read as a date")
+        << "SELECT CAST(46108.0625 AS datetime)" << QStringLiteral("2026-03-29 01:30:00");
+    QTest::newRow("DATEADD onto a day number")
+        << "SELECT DATEADD(hour, 1, 46108)" << QStringLiteral("2026-03-29 01:00:00");
+    QTest::newRow("DATEDIFF from a day number")
+        << "SELECT DATEDIFF(minute, 46108, '2026-03-29 02:00:00')" << QStringLiteral("120");
+}
+
+// The server's link refuses a number where a date is due, so these rows stand on the
+// embedded file alone.
+void TestDifferential::dayNumbersOnTheEmbeddedFile()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    if (!m_lite.isOpen())
+        QSKIP("no server");
+    QCOMPARE(runAll(m_lite, {sql}, false), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDifferential)

@@ -207,10 +207,6 @@ void TestSameRows::sameRows()
     Connection &server = calls ? *m_serverMain : *m_serverLic;
     const QStringList embedded = rowsOf(file, sql);
     const QStringList onServer = rowsOf(server, sql);
-    // Known fault of the embedded date functions, left to their owner: a wall-clock time in
-    // the hour a change of clock skips is moved an hour on (or refused).
-    QEXPECT_FAIL("queue 7", "embedded dates in the skipped hour of a change of clock", Continue);
-    QEXPECT_FAIL("queue view", "embedded dates in the skipped hour of a change of clock", Continue);
     QCOMPARE(embedded, onServer);
 }
 
@@ -241,9 +237,6 @@ void TestSameRows::daysLate()
     for (Connection *cn : {m_fileLic.get(), m_serverLic.get()}) {
         Recordset rs = cn->execute(sql);
         QVERIFY(!rs.eof());
-        if (cn == m_fileLic.get())
-            QEXPECT_FAIL("deadline in the hour that never was",
-                         "embedded dates in the skipped hour of a change of clock", Continue);
         QCOMPARE(rs.field(QStringLiteral("atrazo")).toInt(), atrazo);
         QCOMPARE(rs.field(QStringLiteral("status")).toString(), status);
     }
