@@ -395,7 +395,7 @@ public:
     {
         static const QRegularExpression whole(QStringLiteral("^-?\\d{1,6}$"));
         const QString part = quotedPart.toLower();
-        if (name == QLatin1String("DATEADD") && b.type == ValueType::Date && whole.match(a.text).hasMatch()) {
+        if (name == QLatin1String("DATEADD") && whole.match(a.text).hasMatch()) {
             const char *unit = part == QLatin1String("'day'") || part == QLatin1String("'dd'") ||
                                        part == QLatin1String("'d'")
                                    ? "day"
@@ -409,7 +409,7 @@ public:
                             a.text + QLatin1Char(' ') + QLatin1String(unit) + QStringLiteral("')"),
                         ValueType::Date};
         }
-        if (name == QLatin1String("DATEDIFF") && a.type == ValueType::Date && b.type == ValueType::Date &&
+        if (name == QLatin1String("DATEDIFF") &&
             (part == QLatin1String("'minute'") || part == QLatin1String("'mi'") ||
              part == QLatin1String("'n'"))) {
             const QString minutes =
