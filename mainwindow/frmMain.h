@@ -2,7 +2,6 @@
 
 #include "foundation/ui/MainAreaSignals.h"
 #include "foundation/ui/MainHost.h"
-#include "foundation/ui/MainLinks.h"
 #include "mainwindow/AppSession.h"
 #include "mainwindow/InstallationSummary.h"
 #include "mainwindow/LoginPrompt.h"
@@ -45,7 +44,7 @@ class ReportList;
 // class of its own) and shows the state its session holds. The work list, the call log, the call-server link
 // and the statistics are driven by their own subsystems through the window's area signals; an area nobody
 // serves stays empty and its timer is not started.
-class frmMain : public QWidget, public MainAreas, public MainLinks {
+class frmMain : public QWidget, public MainAreas {
     Q_OBJECT
 
 public:
@@ -112,7 +111,7 @@ public:
     ReportList *ListView3() const override { return m_stats->ListView3(); }
     ReportList *ListView4() const override { return m_work->ListView4(); }
     QTabBar *TabStrip1() const { return m_TabStrip1; }
-    QCheckBox *FXTel() const override { return m_calls->FXTel(); }
+    QCheckBox *FXTel() const { return m_calls->FXTel(); }
     QCheckBox *FXTodos() const override { return m_work->FXTodos(); }
     QDateEdit *FXData_Inicio() const override { return m_calls->FXData_Inicio(); }
     QDateEdit *FXData_Fim() const override { return m_calls->FXData_Fim(); }

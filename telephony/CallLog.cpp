@@ -6,6 +6,7 @@
 #include "foundation/services/Clock.h"
 #include "foundation/services/UiService.h"
 #include "foundation/ui/MainHost.h"
+#include "foundation/ui/MainLinks.h"
 #include "foundation/ui/ReportList.h"
 #include "telephony/CallNotifier.h"
 #include "telephony/CallQueries.h"
@@ -26,8 +27,8 @@ const ProcedureNames proc(QStringLiteral("frmMain"));
 
 } // namespace
 
-CallLog::CallLog(MainHost &host, CallLogView view, QObject *parent)
-    : QObject(parent), m_host(host), m_view(std::move(view)),
+CallLog::CallLog(MainHost &host, const MainLinks &links, CallLogView view, QObject *parent)
+    : QObject(parent), m_host(host), m_links(links), m_view(std::move(view)),
       m_notifier(new CallNotifier(QDBusConnection::sessionBus(), this))
 {
     connect(m_notifier, &CallNotifier::showRequested, this, &CallLog::raiseWindow);
@@ -42,7 +43,7 @@ void CallLog::Fill_Calls()
     ReportList *list = m_view.ListView1;
     guarded(proc("Fill_Calls", true), [&] {
         const QString remembered = list->rowCount() > 0 ? list->selectedKey() : QString();
-        if (!m_view.mainServerUp())
+        if (!m_links.mainServerUp())
             return;
         Recordset rs;
         try {
@@ -95,7 +96,7 @@ void CallLog::mnCallsRegistarPedido_Click()
         if (list->rowCount() == 0)
             return;
         const QString chave = list->text(list->currentRow(), CallRow::kChave);
-        if (chave.isEmpty() || !m_view.licServerUp())
+        if (chave.isEmpty() || !m_links.licServerUp())
             return;
         Recordset rs = m_host.cnLic().execute(CallQueries::customerByKey(chave));
         const int clienteMainId = rs.eof() ? 0 : rs.field(QStringLiteral("cliente_main_id")).toInt();
@@ -145,7 +146,7 @@ void CallLog::raiseWindow()
 
 void CallLog::notifyNewCall()
 {
-    if (!m_view.telephoneOn || !m_view.telephoneOn())
+    if (!m_links.takesCalls())
         return;
     ReportList *list = m_view.ListView1;
     const int row = list->rowCount() - 1;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 
 class QAction;
 class QDateEdit;
@@ -11,10 +10,10 @@ class QPoint;
 namespace orvane {
 
 class MainHost;
+class MainLinks;
 class ReportList;
 
-// The main-window controls of the call log, and how to tell whether each database
-// link is up (a status link that is shown means down).
+// The main-window controls of the call log.
 struct CallLogView {
     ReportList *ListView1 = nullptr;
     QDateEdit *FXData_Inicio = nullptr;
@@ -22,21 +21,18 @@ struct CallLogView {
     QMenu *mnCalls = nullptr;
     QAction *mnCallsRegistarPedido = nullptr;
     QAction *mnCallsRefrescar = nullptr;
-    std::function<bool()> mainServerUp;
-    std::function<bool()> licServerUp;
-    // "Ligado" of the telephone service: incoming calls are also notified on the desktop.
-    std::function<bool()> telephoneOn;
 };
 
 class CallNotifier;
 
 // The telephone calls logged by the call server between two dates, the answered flag,
-// and new requests for a caller's customer.
+// and new requests for a caller's customer. The links say whether each database may be
+// used, and whether a new call is also notified on the desktop ("Ligado").
 class CallLog : public QObject {
     Q_OBJECT
 
 public:
-    CallLog(MainHost &host, CallLogView view, QObject *parent = nullptr);
+    CallLog(MainHost &host, const MainLinks &links, CallLogView view, QObject *parent = nullptr);
 
     void Fill_Calls();
     void ListView1_ItemCheck(int row, bool checked);
@@ -53,6 +49,7 @@ private:
     void registerFromNotification(const QString &callKey);
 
     MainHost &m_host;
+    const MainLinks &m_links;
     CallLogView m_view;
     CallNotifier *m_notifier;
 };

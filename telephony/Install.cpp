@@ -7,8 +7,6 @@
 #include "telephony/CallServerLink.h"
 #include "telephony/CallServerLinkView.h"
 
-#include <QCheckBox>
-
 namespace orvane {
 
 void installTelephony(MainAreas &main)
@@ -20,10 +18,7 @@ void installTelephony(MainAreas &main)
     view.mnCalls = main.mnCalls();
     view.mnCallsRegistarPedido = main.mnCallsRegistarPedido();
     view.mnCallsRefrescar = main.mnCallsRefrescar();
-    view.mainServerUp = [&main] { return main.mainServerUp(); };
-    view.licServerUp = [&main] { return main.licServerUp(); };
-    view.telephoneOn = [&main] { return main.FXTel()->isChecked(); };
-    auto *log = new CallLog(main, std::move(view), main.hostWindow());
+    auto *log = new CallLog(main, main, std::move(view), main.hostWindow());
     log->setObjectName(QStringLiteral("callLog"));
 
     auto *link = new CallServerLink(main.hostWindow());

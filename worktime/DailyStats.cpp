@@ -35,8 +35,8 @@ QString keyOf(const QVariant &id)
 
 } // namespace
 
-DailyStats::DailyStats(MainHost &host, const Widgets &widgets, std::function<bool()> licUp, QObject *parent)
-    : QObject(parent), m_host(host), m_w(widgets), m_licUp(std::move(licUp))
+DailyStats::DailyStats(MainHost &host, const MainLinks &links, const Widgets &widgets, QObject *parent)
+    : QObject(parent), m_host(host), m_w(widgets), m_links(links)
 {
     // A day picked in the calendar refreshes the list also when it is the day already
     // shown; a pick that changes the day is refreshed by the change itself.
@@ -104,7 +104,7 @@ void DailyStats::Fill_Stats()
     guarded(p, [this] {
         ReportList *list = m_w.ListView3;
         const QString remembered = list->currentRow() >= 0 ? list->selectedKey() : QString();
-        if (!m_licUp())
+        if (!m_links.licServerUp())
             return;
 
         list->clear();

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -13,6 +12,7 @@ class QLineEdit;
 namespace orvane {
 
 class MainHost;
+class MainLinks;
 class ReportList;
 
 // The daily statistics pane of the main window: one technician's bookings of one day from
@@ -28,9 +28,8 @@ public:
         QLineEdit *FXContagem = nullptr;
     };
 
-    // licUp: whether the application database is connected (its status link hidden).
-    DailyStats(MainHost &host, const Widgets &widgets, std::function<bool()> licUp,
-               QObject *parent = nullptr);
+    // links: whether the application database may be used.
+    DailyStats(MainHost &host, const MainLinks &links, const Widgets &widgets, QObject *parent = nullptr);
 
     void Fill_Stats();
 
@@ -46,7 +45,7 @@ private:
 
     MainHost &m_host;
     Widgets m_w;
-    std::function<bool()> m_licUp;
+    const MainLinks &m_links;
     bool m_dayChanging = false; // the calendar changed the day in the event being handled
 };
 

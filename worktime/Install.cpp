@@ -11,20 +11,18 @@ namespace orvane {
 
 void installWorktime(MainAreas &window)
 {
-    auto licUp = [&window] { return window.licServerUp(); };
-
     auto *working =
-        new WorkingList(window,
+        new WorkingList(window, window,
                         {window.ListView4(), window.FXTodos(), window.mnWorking(), window.mnWorkingAbrir(),
                          window.mnWorkingPausa(), window.mnWorkingTerminar()},
-                        licUp, window.hostWindow());
+                        window.hostWindow());
     MainAreaSignals &areas = window.areaSignals();
     QObject::connect(&areas, &MainAreaSignals::fillWorking, working, &WorkingList::Fill_Working);
     QObject::connect(&areas, &MainAreaSignals::timer4, working, &WorkingList::Timer4_Timer);
     QObject::connect(&areas, &MainAreaSignals::workingMenu, working, &WorkingList::showMenu);
 
     auto *stats = new DailyStats(
-        window, {window.FXUtilizador_ID(), window.FXDate(), window.ListView3(), window.FXContagem()}, licUp,
+        window, window, {window.FXUtilizador_ID(), window.FXDate(), window.ListView3(), window.FXContagem()},
         window.hostWindow());
     QObject::connect(&areas, &MainAreaSignals::fillStats, stats, &DailyStats::Fill_Stats);
 }

@@ -43,8 +43,8 @@ QString keyOf(const QVariant &assistId)
 
 } // namespace
 
-WorkingList::WorkingList(MainHost &host, const Widgets &widgets, std::function<bool()> licUp, QObject *parent)
-    : QObject(parent), m_host(host), m_w(widgets), m_licUp(std::move(licUp))
+WorkingList::WorkingList(MainHost &host, const MainLinks &links, const Widgets &widgets, QObject *parent)
+    : QObject(parent), m_host(host), m_w(widgets), m_links(links)
 {
     connect(m_w.mnWorkingAbrir, &QAction::triggered, this, &WorkingList::mnWorkingAbrir_Click);
     connect(m_w.mnWorkingPausa, &QAction::triggered, this, &WorkingList::mnWorkingPausa_Click);
@@ -80,7 +80,7 @@ void WorkingList::Fill_Working()
     guarded(proc("Fill_Working", ReportRule::Plain, true), [this] {
         ReportList *list = m_w.ListView4;
         const QString remembered = list->rowCount() > 0 ? list->selectedKey() : QString();
-        if (!m_licUp())
+        if (!m_links.licServerUp())
             return;
 
         QSet<QString> seen;

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -13,6 +12,7 @@ class QPoint;
 namespace orvane {
 
 class MainHost;
+class MainLinks;
 class ReportList;
 
 // The work in progress of the main window: the counters that are open, a live running
@@ -38,9 +38,8 @@ public:
     // Cells of ListView4; the last two are hidden.
     enum Column { ColId = 0, ColUtilizador, ColProblema, ColDuracao, ColTecnico, ColInicio };
 
-    // licUp: whether the application database is connected (its status link hidden).
-    WorkingList(MainHost &host, const Widgets &widgets, std::function<bool()> licUp,
-                QObject *parent = nullptr);
+    // links: whether the application database may be used.
+    WorkingList(MainHost &host, const MainLinks &links, const Widgets &widgets, QObject *parent = nullptr);
 
     void Fill_Working();
     void Timer4_Timer();
@@ -61,7 +60,7 @@ private:
 
     MainHost &m_host;
     Widgets m_w;
-    std::function<bool()> m_licUp;
+    const MainLinks &m_links;
 };
 
 } // namespace orvane

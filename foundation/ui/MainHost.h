@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ui/MainLinks.h"
+
 #include <QString>
 #include <functional>
 
@@ -36,14 +38,11 @@ public:
 };
 
 // The areas of the main window that other parts fill in (work list, daily statistics,
-// call log, call-server link): their controls, whether each database link may be used,
-// and the requests through which the window runs them. An area nobody serves stays empty.
-class MainAreas : public MainHost {
+// call log, call-server link): their controls, the session's links, and the requests
+// through which the window runs them. An area nobody serves stays empty.
+class MainAreas : public MainHost, public MainLinks {
 public:
     virtual MainAreaSignals &areaSignals() = 0;
-
-    virtual bool licServerUp() const = 0;
-    virtual bool mainServerUp() const = 0;
 
     // Work list.
     virtual ReportList *ListView4() const = 0;
@@ -66,8 +65,6 @@ public:
     virtual QAction *mnCallsRefrescar() const = 0;
     virtual QLabel *Label_ISDN() const = 0;
     virtual ClickableLabel *Label_ISDN_Status() const = 0;
-    // "Ligado": whether the technician takes calls at this workstation.
-    virtual QCheckBox *FXTel() const = 0;
 };
 
 // How a request editor is opened (new window, Main set, Cliente_Main_ID when known,

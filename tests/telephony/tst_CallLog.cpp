@@ -3,6 +3,7 @@
 #include "foundation/services/Clock.h"
 #include "foundation/services/ScriptedUi.h"
 #include "foundation/ui/MainHost.h"
+#include "foundation/ui/MainLinks.h"
 #include "foundation/ui/ReportList.h"
 #include "telephony/CallLog.h"
 #include "telephony/CallNotifier.h"
@@ -10,6 +11,7 @@
 #include "tests/support/FakeHosts.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
+#include "tests/telephony/FakeNotifications.h"
 
 #include <QAction>
 #include <QDBusConnection>
@@ -50,38 +52,17 @@ INSERT INTO tbRDIS_Server (rdis_id, data, call_from, call_to, recebida) VALUES
 const QDate kStart(2024, 3, 10);
 const QDate kEnd(2024, 3, 11);
 
-} // namespace
-
-// The desktop's notification service, on its own connection to the private test bus.
-class FakeNotifications : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Note {
-        uint replaces = 0;
-        QString icon, summary, body;
-        QStringList actions;
-        QVariantMap hints;
-    };
-    QList<Note> notes;
-    uint lastId = 40;
-
-public Q_SLOTS:
-    uint Notify(const QString &, uint replaces, const QString &icon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int)
-    {
-        notes.append({replaces, icon, summary, body, actions, hints});
-        // As a desktop does: a replaced notification keeps its id.
-        if (replaces != 0 && replaces <= lastId)
-            return replaces;
-        return ++lastId;
-    }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
-
-Q_SIGNALS:
-    void ActionInvoked(uint id, const QString &action_key);
+// The session's answers, as each case sets them.
+struct FakeLinks : MainLinks {
+    bool mainUp = true;
+    bool licUp = true;
+    bool takes = true;
+    bool mainServerUp() const override { return mainUp; }
+    bool licServerUp() const override { return licUp; }
+    bool takesCalls() const override { return takes; }
 };
+
+} // namespace
 
 class TestCallLog : public QObject {
     Q_OBJECT
@@ -124,9 +105,7 @@ private:
     QAction *m_registar = nullptr;
     QAction *m_refrescar = nullptr;
     std::unique_ptr<CallLog> m_log;
-    bool m_mainUp = true;
-    bool m_licUp = true;
-    bool m_telephoneOn = true;
+    FakeLinks m_links;
     QList<EditorRequest> m_opened;
     QList<QStringList> m_reports;
 };
@@ -153,17 +132,9 @@ void TestCallLog::init()
     m_menu = new QMenu(&m_host->window);
     m_registar = m_menu->addAction(QStringLiteral("Registar pedido de assistência"));
     m_refrescar = m_menu->addAction(QStringLiteral("Refrescar"));
-    m_mainUp = m_licUp = m_telephoneOn = true;
-    CallLogView view{m_list,
-                     m_start,
-                     m_end,
-                     m_menu,
-                     m_registar,
-                     m_refrescar,
-                     [this] { return m_mainUp; },
-                     [this] { return m_licUp; },
-                     [this] { return m_telephoneOn; }};
-    m_log = std::make_unique<CallLog>(*m_host, view);
+    m_links = {};
+    m_log = std::make_unique<CallLog>(*m_host, m_links,
+                                      CallLogView{m_list, m_start, m_end, m_menu, m_registar, m_refrescar});
 
     m_opened.clear();
     setEditorOpener([this](MainHost &, const EditorRequest &r) { m_opened.append(r); });
@@ -298,7 +269,7 @@ void TestCallLog::listIsKeptWhenTheLogCannotBeRead()
     m_log->Fill_Calls();
     const QStringList before = keys();
     if (serverDown)
-        m_mainUp = false;
+        m_links.mainUp = false;
     else
         m_host->cnMain().close();
     m_log->Fill_Calls();
@@ -349,7 +320,7 @@ void TestCallLog::requestFromACall()
     QFETCH(bool, told);
     m_log->Fill_Calls();
     select(key);
-    m_licUp = licUp;
+    m_links.licUp = licUp;
     m_registar->trigger();
     if (openedFor) {
         QCOMPARE(m_opened.size(), 1);
@@ -391,26 +362,6 @@ void TestCallLog::newCallAfterMidnightMovesTheEndDate()
     QVERIFY(!(m_host->window.windowState() & Qt::WindowMinimized));
 }
 
-namespace {
-// Serves the fake on the bus for as long as it lives.
-struct ServedNotifications {
-    FakeNotifications fake;
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notes"));
-    ServedNotifications()
-    {
-        bus.registerObject(CallNotifier::kPath, &fake,
-                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
-        bus.registerService(CallNotifier::kService);
-    }
-    ~ServedNotifications()
-    {
-        bus.unregisterService(CallNotifier::kService);
-        bus.unregisterObject(CallNotifier::kPath);
-        QDBusConnection::disconnectFromBus(QStringLiteral("notes"));
-    }
-};
-} // namespace
-
 void TestCallLog::newCallNotified_data()
 {
     QTest::addColumn<QString>("from");
@@ -436,7 +387,7 @@ void TestCallLog::newCallNotified()
     QFETCH(bool, offersRequest);
 
     ServedNotifications served;
-    m_telephoneOn = telephoneOn;
+    m_links.takes = telephoneOn;
     m_db->execMain(QStringLiteral("INSERT INTO tbRDIS_Server (rdis_id, data, call_from, call_to) "
                                   "VALUES (7, '2024-03-11 17:59:00', '%1', '253000100')")
                        .arg(from));

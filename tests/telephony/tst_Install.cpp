@@ -7,6 +7,7 @@
 #include "telephony/Install.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
+#include "tests/telephony/FakeNotifications.h"
 #include "tests/telephony/LoopbackPeer.h"
 
 #include <QAction>
@@ -44,6 +45,8 @@ private Q_SLOTS:
 
     void linkClickReconnectsAndUnloadDisconnects();
     void notificationShowsTheNewCall();
+    void ligadoDecidesTheDesktopNotice_data();
+    void ligadoDecidesTheDesktopNotice();
     void datePickerLosingFocusReloads();
 
 private:
@@ -149,6 +152,38 @@ void TestInstall::notificationShowsTheNewCall()
     QCOMPARE(m_main->FXData_Fim()->date(), QDate::currentDate());
     QCOMPARE(m_main->ListView1()->rowCount(), 2);
     QCOMPARE(m_main->ListView1()->selectedKey(), QStringLiteral("#3"));
+}
+
+void TestInstall::ligadoDecidesTheDesktopNotice_data()
+{
+    QTest::addColumn<bool>("ligado");
+    QTest::newRow("ticked") << true;
+    QTest::newRow("not ticked") << false;
+}
+
+// The log learns "Ligado" from the window's session, not from the box it was built beside.
+void TestInstall::ligadoDecidesTheDesktopNotice()
+{
+    QFETCH(bool, ligado);
+    ServedNotifications served;
+    connectMainServer();
+    m_main->FXTel()->setChecked(ligado);
+    m_main->Timer3_Timer();
+    QTRY_COMPARE(socket()->state(), QAbstractSocket::ConnectedState);
+    tick();
+
+    addCall(3);
+    QSignalSpy arrived(socket(), &QTcpSocket::readyRead);
+    m_peer->send(0, "CALL 3 933333333 253000100\r\n");
+    QVERIFY(arrived.wait());
+    QCOMPARE(m_main->ListView1()->rowCount(), 2);
+    if (ligado) {
+        QTRY_COMPARE(served.fake.notes.size(), 1);
+        QCOMPARE(served.fake.notes.first().summary, QStringLiteral("Chamada de 933333333"));
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(served.fake.notes.size(), 0);
+    }
 }
 
 void TestInstall::datePickerLosingFocusReloads()

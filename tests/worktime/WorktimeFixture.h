@@ -2,6 +2,7 @@
 
 #include "foundation/db/Connection.h"
 #include "foundation/services/Clock.h"
+#include "foundation/ui/MainLinks.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/Probes.h"
 #include "tests/support/TestDatabase.h"
@@ -54,11 +55,14 @@ private:
 };
 
 // The main window of one workstation, with a switch for the licence connection's state.
-class WorkstationHost : public FakeMainHost {
+class WorkstationHost : public FakeMainHost, public MainLinks {
 public:
     WorkstationHost(const QString &connectionString, QString user);
 
     bool licUp = true;
+    bool mainServerUp() const override { return true; }
+    bool licServerUp() const override { return licUp; }
+    bool takesCalls() const override { return false; }
 };
 
 // The journal of a request: "tecnico:minutes" per row, in insertion order.

@@ -25,7 +25,7 @@ namespace {
 // The statistics pane of one workstation.
 struct Pane {
     Pane(const QString &connectionString, const QString &user)
-        : host(connectionString, user), stats(host, widgets(), [this] { return host.licUp; })
+        : host(connectionString, user), stats(host, host, widgets())
     {
         ControlFill(&technician, QStringLiteral("SELECT * FROM tbUsers ORDER BY username"),
                     QStringLiteral("username"), QStringLiteral("user_id"), host.cnLic(), true);

@@ -24,7 +24,7 @@ namespace {
 // One workstation: a main window reduced to its work list.
 struct Workstation {
     Workstation(const QString &connectionString, const QString &user)
-        : host(connectionString, user), working(host, widgets(), [this] { return host.licUp; })
+        : host(connectionString, user), working(host, host, widgets())
     {
         host.onFillWorking = [this] { working.Fill_Working(); };
     }
