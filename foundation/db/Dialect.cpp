@@ -404,10 +404,16 @@ public:
                                        part == QLatin1String("'n'")
                                    ? "minute"
                                    : nullptr;
-            if (unit)
-                return {QStringLiteral("(CAST(") + b.text + QStringLiteral(" AS timestamp) + interval '") +
-                            a.text + QLatin1Char(' ') + QLatin1String(unit) + QStringLiteral("')"),
+            if (unit) {
+                const QString moved = QStringLiteral("(CAST(") + b.text +
+                                      QStringLiteral(" AS timestamp) + interval '") + a.text +
+                                      QLatin1Char(' ') + QLatin1String(unit) + QStringLiteral("')");
+                return {QStringLiteral("(CASE WHEN ") + moved +
+                            QStringLiteral(" BETWEEN '1753-01-01' AND '9999-12-31 23:59:59.997' THEN ") +
+                            moved + QStringLiteral(" ELSE ") +
+                            Dialect::dateFunction(name, quotedPart, a, b).text + QStringLiteral(" END)"),
                         ValueType::Date};
+            }
         }
         if (name == QLatin1String("DATEDIFF") &&
             (part == QLatin1String("'minute'") || part == QLatin1String("'mi'") ||

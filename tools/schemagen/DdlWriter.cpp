@@ -165,6 +165,9 @@ private:
             text.replace(kLiveClock,
                          QStringLiteral(
                              "COALESCE((SELECT max(now) FROM orvane_clock), datetime('now', 'localtime'))"));
+        // A sub-select the server reads once per statement, not once per row and use.
+        else if (m_backend == Backend::Postgres)
+            text.replace(kLiveClock, QStringLiteral("(SELECT orvane_now())"));
         // A computed text compares as the columns do, as on the server.
         static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\s+DATABASE_DEFAULT\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
