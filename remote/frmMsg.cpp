@@ -8,7 +8,7 @@
 #include "foundation/ui/EditorHost.h"
 #include "foundation/ui/MainHost.h"
 #include "remote/AgentProtocol.h"
-#include "remote/RemoteSettings.h"
+#include "remote/AgentSession.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTcpSocket>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -109,20 +108,20 @@ frmMsg::frmMsg(QWidget *owner) : QDialog(owner)
     setTabOrder(FXObs, Command1);
     setTabOrder(Command1, Command2);
 
-    Winsock1 = new QTcpSocket(this);
-    Winsock1->setObjectName(QStringLiteral("Winsock1"));
+    session = new AgentSession(this);
     connect(Command1, &QPushButton::clicked, this, &frmMsg::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmMsg::Command2_Click);
-    connect(Winsock1, &QTcpSocket::connected, this, &frmMsg::Winsock1_Connect);
-    connect(Winsock1, &QTcpSocket::readyRead, this, &frmMsg::Winsock1_DataArrival);
-    connect(Winsock1, &QTcpSocket::disconnected, this, &frmMsg::Winsock1_Close);
-    connect(Winsock1, &QTcpSocket::errorOccurred, this, &frmMsg::Winsock1_Error);
+    connect(session, &AgentSession::connected, this, &frmMsg::sendRequest);
+    connect(session, &AgentSession::replied, this, &frmMsg::showReply);
+    connect(session, &AgentSession::closed, this, [this] { setStatus(QStringLiteral("Ligação fechada.")); });
+    connect(session, &AgentSession::failed, this,
+            [this](const QString &error) { setStatus(QStringLiteral("Erro: ") + error); });
 }
 
 frmMsg::~frmMsg()
 {
-    // The socket closes as the window's child, after our labels are gone: no events from it.
-    disconnect(Winsock1, nullptr, this, nullptr);
+    // The session goes as the window's child, after our labels are gone: no events from it.
+    disconnect(session, nullptr, this, nullptr);
 }
 
 void frmMsg::setStatus(const QString &text)
@@ -155,14 +154,6 @@ QString frmMsg::workstationAddress(bool &found)
     return ip;
 }
 
-void frmMsg::connectToAgent(const QString &address)
-{
-    m_failed = false;
-    Winsock1->abort();
-    Winsock1->connectToHost(address, RemoteSettings::load().agentPort);
-    setStatus(QStringLiteral("A estabelecer ligação ..."));
-}
-
 void frmMsg::Command1_Click()
 {
     guarded(proc("Command1_Click"), [this] {
@@ -177,10 +168,12 @@ void frmMsg::Command1_Click()
                          MsgIcon::Information, kTitle);
             return;
         }
-        if (!m_failed && Winsock1->state() == QAbstractSocket::ConnectedState)
-            Winsock1_Connect();
-        else
-            connectToAgent(address);
+        if (session->isUsable()) {
+            sendRequest();
+        } else {
+            session->open(address);
+            setStatus(QStringLiteral("A estabelecer ligação ..."));
+        }
     });
 }
 
@@ -194,7 +187,7 @@ void frmMsg::reject()
     close();
 }
 
-void frmMsg::Winsock1_Connect()
+void frmMsg::sendRequest()
 {
     guarded(proc("Winsock1_Connect"), [this] {
         QString name;
@@ -204,14 +197,14 @@ void frmMsg::Winsock1_Connect()
             name = host ? agent::technicianName(&host->cnLic(), host->userName())
                         : agent::technicianName(nullptr, QString());
         }
-        if (Winsock1->state() != QAbstractSocket::ConnectedState)
+        if (session->state() != QAbstractSocket::ConnectedState)
             return;
         const QString obs = FXObs->text();
         if (Option1->isChecked()) {
-            Winsock1->write(agent::request(agent::RequestKind::RemoteAccess, name, obs));
+            session->send(agent::RequestKind::RemoteAccess, name, obs);
             setStatus(kWaiting);
         } else if (!obs.isEmpty()) {
-            Winsock1->write(agent::request(agent::RequestKind::Information, name, obs));
+            session->send(agent::RequestKind::Information, name, obs);
             setStatus(QStringLiteral("Ligado, informações enviadas."));
         } else {
             ui().message(QStringLiteral("Tem de indicar o texto a enviar."), MsgIcon::Information, kTitle);
@@ -219,10 +212,9 @@ void frmMsg::Winsock1_Connect()
     });
 }
 
-void frmMsg::Winsock1_DataArrival()
+void frmMsg::showReply(const agent::Reply &reply)
 {
-    guarded(proc("Winsock1_DataArrival"), [this] {
-        const agent::Reply reply = agent::parseReply(Winsock1->readAll());
+    guarded(proc("Winsock1_DataArrival"), [this, &reply] {
         restore(this);
         restore(Mainfrm ? Mainfrm->editorWindow() : nullptr);
         const QString crlf2 = QStringLiteral("\r\n\r\n");
@@ -263,27 +255,10 @@ void frmMsg::Winsock1_DataArrival()
     });
 }
 
-void frmMsg::Winsock1_Close()
-{
-    setStatus(QStringLiteral("Ligação fechada."));
-}
-
-void frmMsg::Winsock1_Error(QAbstractSocket::SocketError error)
-{
-    // A peer that closes is not a failure: the close event tells it.
-    if (error == QAbstractSocket::RemoteHostClosedError)
-        return;
-    m_failed = true;
-    setStatus(QStringLiteral("Erro: ") + Winsock1->errorString());
-}
-
 void frmMsg::closeEvent(QCloseEvent *event)
 {
-    if (Winsock1->state() == QAbstractSocket::ConnectedState) {
-        // Our own close is not the peer's: no status for a window that is going away.
-        disconnect(Winsock1, nullptr, this, nullptr);
-        Winsock1->close();
-    }
+    // Our own close is not the peer's: no status for a window that is going away.
+    session->closeQuietly();
     event->accept();
 }
 

@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QAbstractSocket>
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTcpSocket;
 
 namespace orvane {
 
+class AgentSession;
 class EditorHost;
+namespace agent {
+struct Reply;
+}
 
 // Sends a message or a remote-access request to the agent on the end user's workstation
-// and shows the reply. Each window has its own connection.
+// and shows what its session reports. Each window has its own session.
 class frmMsg : public QDialog {
     Q_OBJECT
 public:
@@ -33,14 +35,10 @@ public:
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
     QLabel *FXStatus = nullptr;
-    QTcpSocket *Winsock1 = nullptr;
+    AgentSession *session = nullptr;
 
     void Command1_Click();
     void Command2_Click();
-    void Winsock1_Connect();
-    void Winsock1_DataArrival();
-    void Winsock1_Close();
-    void Winsock1_Error(QAbstractSocket::SocketError error);
 
     void reject() override;
 
@@ -49,10 +47,9 @@ protected:
 
 private:
     void setStatus(const QString &text);
-    void connectToAgent(const QString &address);
     QString workstationAddress(bool &found);
-
-    bool m_failed = false;
+    void sendRequest();
+    void showReply(const agent::Reply &reply);
 };
 
 // The editor's "Msg" action: a new message window for the editor's customer and end

@@ -4,9 +4,8 @@
 #include "foundation/services/UiService.h"
 #include "foundation/ui/MainHost.h"
 #include "requests/RequestDraft.h"
+#include "requests/RequestEditor.h"
 #include "requests/frmPedido.h"
-
-#include <QCheckBox>
 
 namespace orvane {
 
@@ -21,8 +20,10 @@ frmPedido *openRequestEditor(MainHost &host, const EditorRequest &request)
         return nullptr;
     editor->show();
     if (request.closeCheck) {
-        editor->FXClosed->setChecked(true);
-        editor->FXClosed_Click();
+        // Ticked through the editor: the window shows whatever the check leaves in the form.
+        RequestEditor &controller = editor->editor();
+        controller.form().closed = true;
+        controller.closeCheck();
         // The work goes on in the technical notes, whatever the message gave the focus back to.
         editor->focusNotes();
     }

@@ -2,6 +2,7 @@
 #include "foundation/errors/ReporterClient.h"
 #include "foundation/services/ScriptedUi.h"
 #include "remote/AgentProtocol.h"
+#include "remote/AgentSession.h"
 #include "remote/Install.h"
 #include "remote/RemoteSettings.h"
 #include "remote/frmMsg.h"
@@ -210,7 +211,7 @@ void TestFrmMsg::informationNeedsText()
     w->Command1->click();
     QTRY_COMPARE(m_ui->messages(), QStringList{QStringLiteral("Tem de indicar o texto a enviar.")});
     QCOMPARE(m_ui->calls[0].title, QStringLiteral("Enviar mensagem"));
-    QCOMPARE(w->Winsock1->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(w->session->state(), QAbstractSocket::ConnectedState);
 
     w->FXObs->setText(QStringLiteral("reinicie o PC"));
     sendAndWait(w, *m_agent, 1);
@@ -345,7 +346,7 @@ void TestFrmMsg::noAddressOnRecord()
     w->Command1->click();
     QCOMPARE(m_ui->messages(),
              QStringList{QStringLiteral("ERRO: Não existe informação sobre o IP do computador remoto.")});
-    QCOMPARE(w->Winsock1->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(w->session->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(w->FXStatus->isHidden());
 }
 
