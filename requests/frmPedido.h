@@ -45,8 +45,6 @@ public:
 
     RequestEditor &editor() { return *m_editor; }
 
-    // The close check; public so that the main window's "Terminar" can run it.
-    void FXClosed_Click();
     // The events of the lists and the closing date, as the focus runs them.
     void FXCliente_Main_ID_Click();
     void FXCliente_Main_ID_GotFocus();
@@ -78,6 +76,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void FXClosed_Click();
     void wireControls();
     void bindForm();
     void clearList(const QString &control);
