@@ -1,37 +1,59 @@
 -- What both databases need to run the program's statements with the server's meaning.
+-- Runs again on an existing database (the server upgrade does): what it made is replaced or kept.
 -- Texts: case-insensitive, accent-sensitive (ICU, secondary strength); a padded character
 -- type ignores trailing blanks in comparisons and keeps them in the stored value.
-CREATE COLLATION ci_as (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
-CREATE DOMAIN tsql_text AS bpchar COLLATE ci_as;
+CREATE COLLATION IF NOT EXISTS ci_as (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
+DO $$ BEGIN
+    CREATE DOMAIN tsql_text AS bpchar COLLATE ci_as;
+EXCEPTION WHEN duplicate_object THEN NULL;
+END $$;
 
 -- "+" joins texts (null when either is null) and adds days to a date, as on the server.
-CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
-CREATE FUNCTION tsql_add_days(timestamp, double precision) RETURNS timestamp
+DO $$ BEGIN
+    CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
+EXCEPTION WHEN duplicate_function THEN NULL;
+END $$;
+CREATE OR REPLACE FUNCTION tsql_add_days(timestamp, double precision) RETURNS timestamp
     LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT $1 + $2 * interval '1 day' $$;
-CREATE FUNCTION tsql_add_days(double precision, timestamp) RETURNS timestamp
+CREATE OR REPLACE FUNCTION tsql_add_days(double precision, timestamp) RETURNS timestamp
     LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT $2 + $1 * interval '1 day' $$;
-CREATE FUNCTION tsql_sub_days(timestamp, double precision) RETURNS timestamp
+CREATE OR REPLACE FUNCTION tsql_sub_days(timestamp, double precision) RETURNS timestamp
     LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT $1 - $2 * interval '1 day' $$;
-CREATE OPERATOR + (LEFTARG = timestamp, RIGHTARG = double precision, FUNCTION = tsql_add_days);
-CREATE OPERATOR + (LEFTARG = double precision, RIGHTARG = timestamp, FUNCTION = tsql_add_days);
-CREATE OPERATOR - (LEFTARG = timestamp, RIGHTARG = double precision, FUNCTION = tsql_sub_days);
+DO $$ BEGIN
+    CREATE OPERATOR + (LEFTARG = timestamp, RIGHTARG = double precision, FUNCTION = tsql_add_days);
+EXCEPTION WHEN duplicate_function THEN NULL;
+END $$;
+DO $$ BEGIN
+    CREATE OPERATOR + (LEFTARG = double precision, RIGHTARG = timestamp, FUNCTION = tsql_add_days);
+EXCEPTION WHEN duplicate_function THEN NULL;
+END $$;
+DO $$ BEGIN
+    CREATE OPERATOR - (LEFTARG = timestamp, RIGHTARG = double precision, FUNCTION = tsql_sub_days);
+EXCEPTION WHEN duplicate_function THEN NULL;
+END $$;
 
 -- A text beside a number becomes a number, or the statement fails, as on the server.
-CREATE FUNCTION tsql_text_number(x text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+CREATE OR REPLACE FUNCTION tsql_text_number(x text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 BEGIN
     RETURN btrim(x)::numeric;
 EXCEPTION WHEN invalid_text_representation THEN
     RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' to data type int.', x;
 END $$;
-CREATE FUNCTION tsql_add_text_number(text, numeric) RETURNS numeric
+CREATE OR REPLACE FUNCTION tsql_add_text_number(text, numeric) RETURNS numeric
     LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT tsql_text_number($1) + $2 $$;
-CREATE FUNCTION tsql_add_number_text(numeric, text) RETURNS numeric
+CREATE OR REPLACE FUNCTION tsql_add_number_text(numeric, text) RETURNS numeric
     LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT $1 + tsql_text_number($2) $$;
-CREATE OPERATOR + (LEFTARG = text, RIGHTARG = numeric, FUNCTION = tsql_add_text_number);
-CREATE OPERATOR + (LEFTARG = numeric, RIGHTARG = text, FUNCTION = tsql_add_number_text);
+DO $$ BEGIN
+    CREATE OPERATOR + (LEFTARG = text, RIGHTARG = numeric, FUNCTION = tsql_add_text_number);
+EXCEPTION WHEN duplicate_function THEN NULL;
+END $$;
+DO $$ BEGIN
+    CREATE OPERATOR + (LEFTARG = numeric, RIGHTARG = text, FUNCTION = tsql_add_number_text);
+EXCEPTION WHEN duplicate_function THEN NULL;
+END $$;
 
 -- The server keeps dates from 1753 to 9999.
-CREATE FUNCTION tsql_date_range(t timestamp) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE OR REPLACE FUNCTION tsql_date_range(t timestamp) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
     IF t < '1753-01-01' OR t >= '10000-01-01' THEN
         RAISE EXCEPTION 'The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.';
@@ -44,7 +66,7 @@ END $$;
 -- IMMUTABLE although the cast reads DateStyle: every session of the program sets 'ISO, YMD'
 -- and no index is built on it. It lets the server work out a date made of constants (the end
 -- of today in the queues) once, instead of once per row.
-CREATE FUNCTION tsql_datetime(x text, style integer) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE OR REPLACE FUNCTION tsql_datetime(x text, style integer) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     m text[];
     s text := btrim(x);
@@ -71,11 +93,11 @@ BEGIN
         RAISE EXCEPTION 'Conversion failed when converting date and/or time from character string.';
     END;
 END $$;
-CREATE FUNCTION tsql_datetime(x timestamp, style integer) RETURNS timestamp
+CREATE OR REPLACE FUNCTION tsql_datetime(x timestamp, style integer) RETURNS timestamp
     LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
 
 -- CONVERT(varchar, date, style) and CAST(date AS varchar) (style 0: "Mar  5 2026 10:00AM").
-CREATE FUNCTION tsql_datetext(x timestamp, style integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+CREATE OR REPLACE FUNCTION tsql_datetext(x timestamp, style integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE style
         WHEN 101 THEN to_char(x, 'MM/DD/YYYY')
         WHEN 102 THEN to_char(x, 'YYYY.MM.DD')
@@ -95,7 +117,7 @@ CREATE FUNCTION tsql_datetext(x timestamp, style integer) RETURNS text LANGUAGE 
     END $$;
 
 -- CAST(x AS int|smallint|tinyint|bigint|bit): a whole number cut toward zero, in the type's range.
-CREATE FUNCTION tsql_int(x numeric, kind text) RETURNS bigint LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE OR REPLACE FUNCTION tsql_int(x numeric, kind text) RETURNS bigint LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     v numeric := trunc(x);
 BEGIN
@@ -113,14 +135,14 @@ BEGIN
     END IF;
     RETURN v;
 END $$;
-CREATE FUNCTION tsql_int(x integer, kind text) RETURNS bigint
+CREATE OR REPLACE FUNCTION tsql_int(x integer, kind text) RETURNS bigint
     LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_int(x::numeric, kind) $$;
-CREATE FUNCTION tsql_int(x bigint, kind text) RETURNS bigint
+CREATE OR REPLACE FUNCTION tsql_int(x bigint, kind text) RETURNS bigint
     LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_int(x::numeric, kind) $$;
-CREATE FUNCTION tsql_int(x double precision, kind text) RETURNS bigint
+CREATE OR REPLACE FUNCTION tsql_int(x double precision, kind text) RETURNS bigint
     LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_int(x::numeric, kind) $$;
 -- A text must hold a whole number ("12.5" is refused, as on the server).
-CREATE FUNCTION tsql_int(x text, kind text) RETURNS bigint LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE OR REPLACE FUNCTION tsql_int(x text, kind text) RETURNS bigint LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
     IF x IS NULL THEN
         RETURN NULL;
@@ -132,7 +154,7 @@ BEGIN
 END $$;
 
 -- CHAR(n) in Windows-1252 (null outside 0-255), NCHAR(n) in Unicode.
-CREATE FUNCTION tsql_char(n integer, unicode integer) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE OR REPLACE FUNCTION tsql_char(n integer, unicode integer) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
     IF n IS NULL OR n < 0 OR n > (CASE WHEN unicode <> 0 THEN 65535 ELSE 255 END) THEN
         RETURN NULL;
@@ -152,7 +174,7 @@ END $$;
 
 -- DATEDIFF counts the boundaries crossed (weeks begin on Sunday, as the server's default) and
 -- answers an int: seconds across 68 years already leave it.
-CREATE FUNCTION tsql_datediff(part text, a timestamp, b timestamp) RETURNS bigint LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE OR REPLACE FUNCTION tsql_datediff(part text, a timestamp, b timestamp) RETURNS bigint LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     p text := lower(part);
     r bigint;
@@ -185,7 +207,7 @@ BEGIN
     RETURN r;
 END $$;
 
-CREATE FUNCTION tsql_dateadd(part text, n double precision, t timestamp) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE OR REPLACE FUNCTION tsql_dateadd(part text, n double precision, t timestamp) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     p text := lower(part);
     k integer := trunc(n);

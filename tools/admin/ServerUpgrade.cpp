@@ -92,9 +92,13 @@ int versionOf(const PgServer &server, const QString &database)
 // back, for every database before any is changed; then run.
 class DatabaseUpgrade {
 public:
-    DatabaseUpgrade(const PgServer &server, const QString &database, const QString &script)
+    // The helper functions come first: the views are made on the current ones, and a database
+    // upgraded keeps none of the earlier build's.
+    DatabaseUpgrade(const PgServer &server, const QString &database, const QString &helpers,
+                    const QString &script)
         : m_server(server), m_database(database),
-          m_body(QString::fromUtf8(kMoveAside) + script + QLatin1Char('\n') + QString::fromUtf8(kCopyRows))
+          m_body(QString::fromUtf8(kMoveAside) + helpers + QLatin1Char('\n') + script + QLatin1Char('\n') +
+                 QString::fromUtf8(kCopyRows))
     {
         if (valuePg(server, database,
                     QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
@@ -154,9 +158,10 @@ private:
 QStringList upgradeServerDatabases(const PgServer &server, const QString &prefix)
 {
     std::vector<DatabaseUpgrade> databases;
+    const QString helpers = readScript(QStringLiteral("postgresql/tsql.sql"));
     for (const QString &name : {QStringLiteral("Nextrel"), QStringLiteral("Licserver")})
         databases.emplace_back(
-            server, prefix + name,
+            server, prefix + name, helpers,
             readScript(QStringLiteral("postgresql/") + name.toLower() + QStringLiteral(".sql")));
     QStringList done;
     try {

@@ -4,6 +4,7 @@
 #include "foundation/db/PgSetup.h"
 #include "foundation/db/SqliteFileCheck.h"
 #include "foundation/db/SqliteFunctions.h"
+#include "foundation/errors/OrvaneError.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/admin/AdminRun.h"
@@ -370,7 +371,8 @@ INSERT INTO tbAssist (assist_id, cliente_main_id, descrit, date_reported) VALUES
 QString TestUpgrade::makeServerDatabases()
 {
     const QString prefix = PgTestServer::uniqueName(QStringLiteral("up"));
-    const QString tsql = PgTestServer::schema(QStringLiteral("tsql.sql"));
+    // The helper functions as the last build made them: its DATEDIFF let an int overflow through.
+    const QString tsql = earlierSchema(QStringLiteral("postgresql"), QStringLiteral("tsql.sql"));
     for (const QString &name : {QStringLiteral("Nextrel"), QStringLiteral("Licserver")}) {
         m_serverDatabases << prefix + name;
         PgTestServer::createDatabase(
@@ -422,6 +424,19 @@ void TestUpgrade::serverUpgradesWhole()
              QStringLiteral("1"));
     QCOMPARE(value(lic, "INSERT INTO tbAssist_Problems (descrit) VALUES ('tres') RETURNING problem_id"),
              QStringLiteral("3"));
+    // The helper functions are the current ones too: DATEDIFF refuses what leaves an int.
+    {
+        orvane::Connection link;
+        link.open(orvane::pgConnectionString(server, lic));
+        QString refused;
+        try {
+            link.execute(QStringLiteral("SELECT DATEDIFF(second, '1900-01-01', '2026-01-01')"));
+        } catch (const orvane::OrvaneError &e) {
+            refused = e.description();
+        }
+        QVERIFY2(refused.contains(QStringLiteral("datediff function resulted in an overflow")),
+                 qPrintable(refused));
+    }
     // The earlier tables are kept aside, rows and all.
     QCOMPARE(value(lic, "SELECT count(*) FROM orvane_before_upgrade.tbAssist_Problems"), QStringLiteral("2"));
 
