@@ -53,7 +53,12 @@ frmPedido::frmPedido(QWidget *owner) : QDialog(owner), RequestEditorForm(this)
     bindForm();
 }
 
-frmPedido::~frmPedido() = default;
+// The hide that destroying a widget sends is no closing of the editor: the size is kept only
+// while this window still exists as one.
+frmPedido::~frmPedido()
+{
+    delete m_size;
+}
 
 void frmPedido::wireControls()
 {

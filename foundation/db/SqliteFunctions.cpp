@@ -928,9 +928,9 @@ void fnSubstring(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const QList<uint> chars = textArg(argv[0]).toUcs4();
     const sqlite3_int64 first = std::max<sqlite3_int64>(start, 1);
-    const sqlite3_int64 last = std::min<sqlite3_int64>(
-        chars.size(),
-        length > std::numeric_limits<sqlite3_int64>::max() - start ? chars.size() : start + length - 1);
+    // In 128 bits: a start below zero and a length near the largest number must not overflow.
+    const sqlite3_int64 last =
+        sqlite3_int64(std::min<__int128>(chars.size(), __int128(start) + __int128(length) - 1));
     if (last < first) {
         resultText(ctx, QString());
         return;
